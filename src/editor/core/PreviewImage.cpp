@@ -1,0 +1,49 @@
+#include "core/PreviewImage.h"
+
+#include <optional>
+
+#include "base/CodePage.h"
+#include "core/Editor.h"
+#include "core/ViewCaption.h"
+#include "datasets/ValueSetFolder.h"
+
+namespace varnisk {
+
+namespace {
+
+// The camera and team on show as a file name: the characters no file name
+// may hold become '_', the caption's middle dot a dash.
+std::string pictureName(Editor& e) {
+    std::string name;
+    for (char ch : viewCaptionText(e)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == 0xB7) {
+            name += '-';
+        } else if (byte < 0x20 || byte == 0x7F || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos) {
+            name += '_';
+        } else {
+            name += ch;
+        }
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    if (name.empty()) name = "Preview";
+    return cp1252ToUtf8(name) + ".png";
+}
+
+}  // namespace
+
+void savePreviewImage(Editor& e, const std::function<void(const std::string& path)>& write) {
+    FileDialogRequest request;
+    request.title = "Save Preview as Image";
+    request.filter = "PNG image (*.png)|*.png";
+    request.filterIndex = 1;
+    request.defaultExt = "png";
+    request.initialDir = valueSetFolder(e);
+    request.initialName = pictureName(e);
+    const std::optional<FileDialogAnswer> answer = e.ui.saveFile(request);
+    if (!answer || answer->path.empty()) return;
+    write(answer->path);
+    e.setStatus("Preview saved as image");
+}
+
+}  // namespace varnisk
