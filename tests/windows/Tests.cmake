@@ -39,3 +39,7 @@ add_test(NAME windows_cli_and_registry
           bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/cli_and_registry.sh)
 set_tests_properties(windows_cli_and_registry PROPERTIES RESOURCE_LOCK wine_registry)
 endif()
+
+# The Windows window's parts that need a display (label `window`: run under
+# Xvfb by tools/windows-window-tests.sh, never by `ctest -LE window`).
+include(${CMAKE_CURRENT_LIST_DIR}/WglTests.cmake)
