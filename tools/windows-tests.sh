@@ -18,4 +18,4 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 mkdir -p "$WINEPREFIX"
 timeout 60 wineserver -p
 timeout 300 wine cmd /c exit
-ctest --test-dir build-win --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir build-win --output-on-failure -j"$(nproc)" --timeout 300 -LE window

@@ -39,3 +39,13 @@ add_test(NAME windows_cli_and_registry
           bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/cli_and_registry.sh)
 set_tests_properties(windows_cli_and_registry PROPERTIES RESOURCE_LOCK wine_registry)
 endif()
+
+# The Windows window, driven through its messages. It needs an X display for
+# Wine's windows: the label `window` keeps it out of the console-only run
+# (tools/windows-tests.sh) and in the run under Xvfb.
+if(TARGET varnisk_win32)
+  add_executable(varnisk_win32_window_tests windows/WinWindowTest.cpp)
+  target_link_libraries(varnisk_win32_window_tests PRIVATE varnisk_win32 varnisk_gamegen varnisk_texgen GTest::gtest_main)
+  gtest_discover_tests(varnisk_win32_window_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS window RESOURCE_LOCK x_display)
+endif()
