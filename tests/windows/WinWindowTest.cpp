@@ -171,7 +171,13 @@ TEST_F(WinWindows, EveryControlOfTheMainFormHasAChildWindowAtItsScaledBounds) {
         const RECT want = scaled(c.bounds);
         EXPECT_EQ(r.left, want.left) << name;
         EXPECT_EQ(r.top, want.top) << name;
-        EXPECT_EQ(r.right, want.right) << name;
+        // The caption over the preview covers no more than its text's band.
+        if (c.name == "ViewCaption") {
+            EXPECT_LE(r.right, want.right) << name;
+            EXPECT_GT(r.right, r.left) << name;
+        } else {
+            EXPECT_EQ(r.right, want.right) << name;
+        }
         // A combo box's window holds its open list below the field.
         if (!(c.kind == ControlKind::Choice && c.style == ChoiceStyle::Combo)) {
             EXPECT_EQ(r.bottom, want.bottom) << name;

@@ -169,6 +169,9 @@ struct WinFormWindow::Piece {
     // An edit field: the narrower face it takes, whether its text shows whole.
     int stretch = 0;
     bool elided = false;
+    // The face its caption is drawn in (a narrower one where the window's
+    // is too wide); null: the window's.
+    HFONT font = nullptr;
     // The mouse relay: a press forwarded and not yet released; the next left
     // release ends a double click.
     bool pressed = false;
@@ -281,6 +284,7 @@ void WinFormWindow::makeFonts() {
     boldFont_ = bold;
     for (auto& piece : pieces_) {
         piece->stretch = 0;
+        piece->font = nullptr;
         SendMessageW(piece->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         for (HWND b : piece->buttons) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
@@ -305,6 +309,36 @@ HFONT WinFormWindow::narrowFont(int stretch) {
     return narrow;
 }
 
+HFONT WinFormWindow::fittedFont(HWND hwnd, const std::wstring& text, int room) {
+    HDC dc = GetDC(hwnd);
+    auto widest = [&](HFONT font) {
+        int most = 0;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = text.find(L'\n', start);
+            most = std::max(most, textWidth(dc, font, text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)));
+            if (end == std::wstring::npos) break;
+            start = end + 1;
+        }
+        return most;
+    };
+    HFONT chosen = font_;
+    if (widest(font_) > room) {
+        for (int s = 95; s >= 60; s -= 5) {
+            chosen = narrowFont(s);
+            if (widest(chosen) <= room) break;
+        }
+    }
+    ReleaseDC(hwnd, dc);
+    return chosen;
+}
+
+void WinFormWindow::setFont(HWND hwnd, HFONT font) {
+    if (reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)) != font) {
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+}
+
 HWND WinFormWindow::parentFor(const Control& c) const {
     if (c.parent == nullptr) return hwnd_;
     auto it = byControl_.find(c.parent);
@@ -327,8 +361,9 @@ void WinFormWindow::make(Control& c) {
     switch (c.kind) {
     case ControlKind::Edit:
         cls = WC_EDITW;
-        style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.align == Align::Center ? ES_CENTER : c.align == Align::Right ? ES_RIGHT : ES_LEFT);
-        ex = WS_EX_CLIENTEDGE;
+        // A thin frame, as the windows were drawn with: the value has the room.
+        style |= WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL |
+                 (c.align == Align::Center ? ES_CENTER : c.align == Align::Right ? ES_RIGHT : ES_LEFT);
         subclass = true;
         break;
     case ControlKind::Button:
@@ -351,7 +386,7 @@ void WinFormWindow::make(Control& c) {
             break;
         case ChoiceStyle::Pages:
             cls = WC_TABCONTROLW;
-            style |= WS_TABSTOP | WS_CLIPCHILDREN | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER;
+            style |= WS_TABSTOP | WS_CLIPCHILDREN | TCS_BUTTONS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER;
             ex = WS_EX_CONTROLPARENT;
             subclass = true;
             break;
@@ -554,7 +589,7 @@ void WinFormWindow::syncControl(Control& c) {
         RECT now{};
         GetWindowRect(w, &now);
         MapWindowPoints(HWND_DESKTOP, GetParent(w), reinterpret_cast<POINT*>(&now), 2);
-        if (!EqualRect(&now, &r)) MoveWindow(w, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        if (!isViewCaption(c) && !EqualRect(&now, &r)) MoveWindow(w, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         const bool shown = (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
         if (shown != c.visible) ShowWindow(w, c.visible ? SW_SHOWNA : SW_HIDE);
     }
@@ -565,26 +600,50 @@ void WinFormWindow::syncControl(Control& c) {
     case ControlKind::Caption: {
         const std::wstring caption = wide(c.caption);
         setWindowText(w, caption);
-        PanelLook look{caption, c.bevel, c.align, c.enabled, font_};
         RECT client{};
         GetClientRect(w, &client);
+        // A caption too wide for its room is drawn narrower, and only then
+        // cut short (team names).
+        const int bevelRoom = c.bevel != Bevel::None ? 2 + toPixels(3) : 0;
+        piece.font = isViewCaption(c) ? font_ : fittedFont(w, caption, static_cast<int>(client.right) - bevelRoom);
+        PanelLook look{caption, c.bevel, c.align, c.enabled, piece.font};
         HDC dc = GetDC(w);
         const bool elided = !isViewCaption(c) && panelElides(dc, client, look);
         ReleaseDC(w, dc);
         setTip(piece, !hint.empty() ? hint : elided ? caption : std::wstring());
-        if (isViewCaption(c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (isViewCaption(c)) {
+            // Over the preview it covers no more than its band: the frame
+            // shows around it.
+            const RECT r = pixels(c.bounds);
+            HDC measure = GetDC(w);
+            const int band = std::min<int>(r.right - r.left, textWidth(measure, font_, caption) + 2 * toPixels(4));
+            ReleaseDC(w, measure);
+            SetWindowPos(w, HWND_TOP, r.left, r.top, caption.empty() ? 0 : band, r.bottom - r.top, SWP_NOACTIVATE);
+        }
         InvalidateRect(w, nullptr, TRUE);
         break;
     }
-    case ControlKind::Button:
-        setWindowText(w, wide(c.caption));
+    case ControlKind::Button: {
+        const std::wstring caption = wide(c.caption);
+        setWindowText(w, caption);
+        if (!isBadge(c)) {
+            RECT client{};
+            GetClientRect(w, &client);
+            setFont(w, fittedFont(w, caption, static_cast<int>(client.right) - toPixels(6)));
+        }
         // A badge stays above the preview it sits over.
         if (isBadge(c) && c.visible) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         break;
-    case ControlKind::Check:
-        setWindowText(w, wide(c.caption));
+    }
+    case ControlKind::Check: {
+        const std::wstring caption = wide(c.caption);
+        setWindowText(w, caption);
+        RECT client{};
+        GetClientRect(w, &client);
+        setFont(w, fittedFont(w, caption, static_cast<int>(client.right) - GetSystemMetrics(SM_CXMENUCHECK) - toPixels(4)));
         SendMessageW(w, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
+    }
     case ControlKind::Choice:
         switch (c.style) {
         case ChoiceStyle::Combo: {
@@ -662,8 +721,9 @@ void WinFormWindow::refit(Piece& piece) {
     const std::wstring shown = windowText(w);
     RECT client{};
     GetClientRect(w, &client);
-    const LRESULT margins = SendMessageW(w, EM_GETMARGINS, 0, 0);
-    const int room = (client.right - client.left) - LOWORD(margins) - HIWORD(margins) - 2;
+    // The value's margins, as the windows were drawn with.
+    const int margin = std::max(1, toPixels(1));
+    const int room = static_cast<int>(client.right - client.left) - 2 * margin - 1;
     HDC dc = GetDC(w);
     auto fits = [&](HFONT font) { return textWidth(dc, font, shown) <= room; };
     // A value too wide for the field at the window's font is drawn narrower,
@@ -681,6 +741,10 @@ void WinFormWindow::refit(Piece& piece) {
     if (stretch != piece.stretch || reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)) != font) {
         piece.stretch = stretch;
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    // A new face sets margins of its own.
+    if (SendMessageW(w, EM_GETMARGINS, 0, 0) != MAKELONG(margin, margin)) {
+        SendMessageW(w, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
     }
     const bool whole = fits(font);
     ReleaseDC(w, dc);
@@ -719,7 +783,13 @@ void WinFormWindow::syncRadio(Piece& piece) {
     const int n = std::max<int>(1, static_cast<int>(piece.buttons.size()));
     const int left = toPixels(6), top = toPixels(2), right = toPixels(2), bottom = toPixels(2);
     const int height = std::max(1, static_cast<int>(client.bottom - top - bottom) / n);
+    // The items in one face, narrower where one is too wide.
+    std::wstring lines;
+    for (const std::string& item : c.items) lines += wide(item) + L"\n";
+    if (!lines.empty()) lines.pop_back();
+    HFONT font = fittedFont(piece.hwnd, lines, static_cast<int>(client.right) - left - right - GetSystemMetrics(SM_CXMENUCHECK) - toPixels(4));
     for (std::size_t i = 0; i < piece.buttons.size(); ++i) {
+        setFont(piece.buttons[i], font);
         MoveWindow(piece.buttons[i], left, top + static_cast<int>(i) * height, std::max(1, static_cast<int>(client.right) - left - right),
                    height, TRUE);
         const bool on = static_cast<int>(i) == c.index;
@@ -731,10 +801,18 @@ void WinFormWindow::syncRadio(Piece& piece) {
 void WinFormWindow::syncTabs(Piece& piece) {
     Control& c = *piece.c;
     HWND tabs = piece.hwnd;
-    // The tabs: flat buttons of one size above the pages.
+    // The tabs: buttons of one size above the pages.
     constexpr int kWidth = 45, kHeight = 18, kGap = 1, kTop = 2, kBelow = 2;
-    SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(toPixels(kWidth), toPixels(kHeight)));
+    // One pitch apart, all of them within the control (the system keeps a
+    // few pixels of its own at the ends).
+    RECT bar{};
+    GetClientRect(tabs, &bar);
+    const int tabCount = std::max<int>(1, static_cast<int>(piece.pages.size()));
+    const int pitch = std::min(toPixels(kWidth + kGap), (static_cast<int>(bar.right) - toPixels(6)) / tabCount);
+    // The system puts three pixels of its own between two buttons.
+    const int itemWidth = std::max(8, pitch - 3);
     SendMessageW(tabs, TCM_SETPADDING, 0, MAKELPARAM(0, 0));
+    SendMessageW(tabs, TCM_SETMINTABWIDTH, 0, toPixels(8));
     const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
     for (std::size_t i = 0; i < piece.pages.size(); ++i) {
         std::wstring caption = wide(piece.pages[i]->c->caption);
@@ -753,7 +831,12 @@ void WinFormWindow::syncTabs(Piece& piece) {
             if (caption != now) SendMessageW(tabs, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
     }
-    (void)kGap;
+    SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(itemWidth, toPixels(kHeight)));
+    // One face for the tabs, narrower where a caption is too wide.
+    std::wstring captions;
+    for (Piece* page : piece.pages) captions += wide(page->c->caption) + L"\n";
+    if (!captions.empty()) captions.pop_back();
+    setFont(tabs, fittedFont(tabs, captions, itemWidth - 4));
     if (c.index >= 0 && SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != c.index) SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(c.index), 0);
     // The pages fill the control below the tabs.
     RECT client{};
@@ -1481,7 +1564,7 @@ LRESULT WinFormWindow::pieceMessage(Piece& piece, UINT message, WPARAM wParam, L
             if (isViewCaption(c)) {
                 paintOverlayCaption(dc, client, wide(c.caption), font_, scale());
             } else {
-                paintPanel(dc, client, {wide(c.caption), c.bevel, c.align, c.enabled, font_});
+                paintPanel(dc, client, {wide(c.caption), c.bevel, c.align, c.enabled, piece.font != nullptr ? piece.font : font_});
             }
             break;
         case ControlKind::Colour: paintSwatch(dc, client, resolveColour(c.colour), c.mark, c.enabled, scale()); break;

@@ -119,6 +119,11 @@ private:
     // The field's text fitted to its room: narrower faces, then an ellipsis.
     void refit(Piece& piece);
     HFONT narrowFont(int stretch);
+    // The window's face, or the widest narrower one (down to 60 percent)
+    // in which every line of `text` takes no more than `room` pixels; the
+    // narrowest when none does.
+    HFONT fittedFont(HWND hwnd, const std::wstring& text, int room);
+    static void setFont(HWND hwnd, HFONT font);
 
     Editor& editor_;
     Form& form_;
