@@ -49,3 +49,7 @@ if(TARGET varnisk_win32)
   gtest_discover_tests(varnisk_win32_window_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS window RESOURCE_LOCK x_display)
 endif()
+
+# The Windows window's parts that need a display (label `window`: run under
+# Xvfb by tools/windows-window-tests.sh, never by `ctest -LE window`).
+include(${CMAKE_CURRENT_LIST_DIR}/WglTests.cmake)
