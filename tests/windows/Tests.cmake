@@ -39,3 +39,8 @@ add_test(NAME windows_cli_and_registry
           bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/cli_and_registry.sh)
 set_tests_properties(windows_cli_and_registry PROPERTIES RESOURCE_LOCK wine_registry)
 endif()
+
+# The Windows window's Ui apart from the system's dialogs (win32/WinUiText.h).
+add_executable(varnisk_winui_tests windows/WinUiTextTest.cpp ${VARNISK_WINUI_SOURCES})
+target_link_libraries(varnisk_winui_tests PRIVATE varnisk_gl ${VARNISK_WINUI_LIBRARIES} GTest::gtest_main)
+gtest_discover_tests(varnisk_winui_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
