@@ -557,7 +557,8 @@ void WinFormWindow::applyScale() {
         const int y = std::max<int>(area.top, std::min<int>(frame.top, area.bottom - fh));
         if (x != frame.left || y != frame.top) SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    // Everything drawn anew at the new scale, the children with it.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 // --- model to window ---
