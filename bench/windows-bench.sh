@@ -52,6 +52,10 @@ win() { winepath -w "$1" 2>/dev/null; }
 # A generated game named by the registry, the textures in the start folder.
 wine "$make_game" "$(win "$work")\\game" >/dev/null
 wine "$make_textures" "$(win "$work")\\start\\CamTextures" >/dev/null
+# Varnisk.exe takes its CamTextures from its own folder, as the zip has them.
+if [ -n "$app" ] && [ ! -d "$(dirname "$app")/CamTextures" ]; then
+  wine "$make_textures" "$(win "$(dirname "$app")")\\CamTextures" >/dev/null
+fi
 wine reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory /d "$(win "$work/game")" /f /reg:32 \
   >/dev/null 2>&1
 
