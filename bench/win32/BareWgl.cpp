@@ -95,7 +95,7 @@ void moveCursor(HWND hwnd, int x, int y) {
 void afterFrame() {
     if (bare.frames == 1) {
         if (bare.steps > 0) PostMessageW(bare.view, kDragStart, 0, 0);
-        else if (bare.exitAfterFirstFrame) PostQuitMessage(0);
+        else if (bare.exitAfterFirstFrame) ExitProcess(0);  // the clock stops at the frame, not after the teardown
         return;
     }
     if (bare.step < 0 || bare.frames <= bare.framesAt) return;

@@ -93,7 +93,7 @@ void benchAfterFrame(HWND hwnd, long long frames) {
     BenchDrag& b = benchDrag();
     if (frames == 1) {
         if (b.steps > 0) PostMessageW(hwnd, kBenchDragStart, 0, 0);
-        else if (b.exitAfterFirstFrame) PostQuitMessage(0);
+        else if (b.exitAfterFirstFrame) ExitProcess(0);  // the clock stops at the frame, not after the teardown
         return;
     }
     if (b.step < 0 || frames <= b.framesAt) return;
