@@ -26,7 +26,7 @@ if [ -z "${VARNISK_BENCH_BUILT:-}" ]; then
   [ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
   cmake -S . -B "$build" "${toolchain[@]}" -DVARNISK_WITH_BENCH=ON >/dev/null
   targets=(varnisk-bare-wgl varnisk-make-game varnisk-make-textures)
-  if cmake --build "$build" --target help | grep -q ' varnisk-win$'; then targets+=(varnisk-win); fi
+  if cmake --build "$build" --target help | grep ' varnisk-win$' >/dev/null; then targets+=(varnisk-win); fi
   nice -n 10 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
   export VARNISK_BENCH_BUILT=1
 fi
