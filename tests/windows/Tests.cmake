@@ -83,6 +83,8 @@ if(CMAKE_CROSSCOMPILING AND VARNISK_PYTHON3)
   if(TARGET varnisk-win)
     add_test(NAME windows_resources_varnisk_exe
       COMMAND ${check} exe ${CMAKE_RC_COMPILER} $<TARGET_FILE:varnisk-win> ${PROJECT_VERSION} Varnisk --manifest ${icon_args})
+    # Varnisk.exe is built for the window's run (label `window`).
+    set_tests_properties(windows_resources_varnisk_exe PROPERTIES LABELS window)
   endif()
 endif()
 if(CMAKE_CROSSCOMPILING)
