@@ -2,8 +2,10 @@
 # Cross-compiles the core, varnisk-cli and the core's tests for Windows with
 # Debian's mingw-w64 (cmake/mingw-w64-x86_64.cmake, into build-win/) and runs
 # the tests under Wine, in a Wine prefix of their own (build-win/wine), so
-# that the user's own prefix and registry are never touched. Runs alone or
-# from ./test.
+# that the user's own prefix and registry are never touched. Then packs the
+# zip of Varnisk for Windows (packaging/windows.cmake) with the preview's
+# textures of the Linux build in build/, and checks what it holds. Runs alone
+# (after tools/build.sh) or from ./test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
@@ -19,3 +21,8 @@ mkdir -p "$WINEPREFIX"
 timeout 60 wineserver -p
 timeout 300 wine cmd /c exit
 ctest --test-dir build-win --output-on-failure -j"$(nproc)" --timeout 300
+
+# The zip, with the textures the Linux build wrote.
+cmake -S . -B build-win -DVARNISK_HOST_TEXTURES="$PWD/build/CamTextures" >/dev/null
+cmake --build build-win -j"$(nproc)" --target package-windows >/dev/null
+bash tests/packaging/windows_zip.sh build-win "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)"
