@@ -12,7 +12,8 @@ export WINEPREFIX="$PWD/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree
 unset DISPLAY WAYLAND_DISPLAY  # console programs only: no window may appear
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVARNISK_WITH_WINDOW=OFF -DVARNISK_WITH_BENCH=OFF >/dev/null
-cmake --build build-win -j"$(nproc)" --target varnisk-cli varnisk-make-game varnisk_tests varnisk_registry_tests
+cmake --build build-win -j"$(nproc)" --target varnisk-cli varnisk-make-game varnisk_tests varnisk_registry_tests \
+  varnisk_winui_tests varnisk_ui_dialogs varnisk_wgl_tests
 
 # Without the Wine server and its services running, every test would wait
 # for them to start (seconds each) or hang: start them once, first.
@@ -20,7 +21,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 mkdir -p "$WINEPREFIX"
 timeout 60 wineserver -p
 timeout 300 wine cmd /c exit
-ctest --test-dir build-win --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir build-win --output-on-failure -j"$(nproc)" --timeout 300 -LE window
 
 # The zip, with the textures the Linux build wrote.
 cmake -S . -B build-win -DVARNISK_HOST_TEXTURES="$PWD/build/CamTextures" >/dev/null

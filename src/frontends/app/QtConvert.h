@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/CustomColour.h"
+
 namespace varnisk {
 
 // Conversions between the program's values and Qt's, used by the window and
@@ -28,14 +30,7 @@ std::string toPath(const QString& path);
 QColor toQColor(std::uint32_t windowsColour);
 std::uint32_t fromQColor(const QColor& colour);
 
-// A custom colour entry of the colour dialog, "colorA=BBGGRR" (six hex digits
-// in 0x00BBGGRR order; the letter A..P names the slot 0..15). nullopt when the
-// entry is malformed.
-struct CustomColour {
-    int slot = 0;
-    std::uint32_t colour = 0;
-};
-std::optional<CustomColour> parseCustomColour(std::string_view entry);
+// The custom colour entries: ui/CustomColour.h (parseCustomColour).
 
 // The window system's filter list "Text|*.car;*.cam|Text 2|*.x" as Qt's name
 // filters {"Text (*.car *.cam)", "Text 2 (*.x)"}. A trailing description

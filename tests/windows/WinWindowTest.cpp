@@ -1,0 +1,376 @@
+// The Windows window under Wine (with an X display): the editor on a
+// generated game, its four windows as the program makes them, driven through
+// the messages the system sends a window as a person uses it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameGenerator.h"
+#include "TextureImages.h"
+#include "base/CodePage.h"
+#include "core/Editor.h"
+#include "files/SystemText.h"
+#include "core/MainFrame.h"
+#include "registry/Registry.h"
+#include "ui/ScriptedUi.h"
+#include "win32/WinFormWindow.h"
+
+using namespace varnisk;
+using varnisk::win32::WinFormWindow;
+
+namespace {
+
+std::filesystem::path scratch(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("varnisk-win-window-" + std::to_string(GetCurrentProcessId()) + "-" + name);
+}
+
+// A start directory whose CamTextures holds the shipped textures, and a
+// generated game, written once for the whole run.
+const std::string& startDir() {
+    static const std::string dir = [] {
+        const auto folder = scratch("start");
+        texgen::writeTextureFolder((folder / "CamTextures").string());
+        return folder.string();
+    }();
+    return dir;
+}
+
+const std::filesystem::path& gameFolder() {
+    static const std::filesystem::path folder = [] {
+        const auto f = scratch("game");
+        std::filesystem::remove_all(f);
+        gamegen::writeGame(f, gamegen::GameSpec{});
+        return f;
+    }();
+    return folder;
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(hwnd, buffer, 511);
+    return buffer;
+}
+
+// A text of the program (code page 1252) as the system shows it.
+std::wstring wide(const std::string& text) { return widen(cp1252ToUtf8(text)); }
+
+// The editor on a fresh copy of the generated game, with its four windows;
+// the main window shown.
+struct WinWindows : ::testing::Test {
+    std::filesystem::path game = [] {
+        const auto copy = scratch("copy");
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(gameFolder(), copy, std::filesystem::copy_options::recursive);
+        return copy;
+    }();
+    ScriptedUi ui;
+    MemoryRegistry registry{game.string()};
+    Editor editor{ui, registry, {startDir()}};
+    WinFormWindow main{editor, editor.main, WinFormWindow::OnClose::EndProgram};
+    WinFormWindow credits{editor, editor.credits, WinFormWindow::OnClose::HideForm};
+    WinFormWindow save{editor, editor.save, WinFormWindow::OnClose::HideForm};
+    WinFormWindow changes{editor, editor.changesForm, WinFormWindow::OnClose::HideForm};
+    bool quit = false;
+
+    void SetUp() override {
+        ASSERT_TRUE(editor.startUp());
+        editor.dispatch([&] { editor.main.show(); });
+        pump();
+        ASSERT_TRUE(IsWindowVisible(main.hwnd()));
+    }
+    void TearDown() override {
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
+    }
+
+    // Runs the messages waiting, as the program's loop does.
+    void pump() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                continue;
+            }
+            if (WinFormWindow::preTranslate(m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    Control& control(const char* name) { return editor.main.get(name); }
+    HWND handle(const char* name) {
+        HWND h = main.handleFor(name);
+        EXPECT_NE(h, nullptr) << name;
+        return h;
+    }
+    // A key as the message loop gets it, with the modifiers held.
+    void keyDown(HWND to, UINT vk, bool ctrl = false, bool shift = false) {
+        BYTE keys[256] = {};
+        if (ctrl) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+        if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+        SetKeyboardState(keys);
+        MSG m{to, WM_KEYDOWN, vk, 1, GetTickCount(), {}};
+        if (!WinFormWindow::preTranslate(m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        BYTE none[256] = {};
+        SetKeyboardState(none);
+        pump();
+    }
+    void typeChar(HWND to, wchar_t ch) {
+        SendMessageW(to, WM_CHAR, ch, 1);
+        pump();
+    }
+    void notify(HWND child, UINT code) {
+        SendMessageW(GetParent(child), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), code), reinterpret_cast<LPARAM>(child));
+        pump();
+    }
+    void selectTab(int index) {
+        HWND tabs = handle("Onglets");
+        SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageW(GetParent(tabs), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        pump();
+    }
+};
+
+RECT scaled(Rect b) {
+    const double s = WinFormWindow::scale();
+    auto px = [s](int units) { return static_cast<LONG>(std::lround(units * s)); };
+    return {px(b.left), px(b.top), px(b.left + b.width), px(b.top + b.height)};
+}
+
+}  // namespace
+
+// Every control of the main form has its child window, under its parent's,
+// at its bounds times the scale; the kinds are the system's controls or the
+// window's own.
+TEST_F(WinWindows, EveryControlOfTheMainFormHasAChildWindowAtItsScaledBounds) {
+    int checked = 0;
+    for (const auto& owned : editor.main.controls()) {
+        const Control& c = *owned;
+        const std::string name = c.name.empty() ? "(unnamed " + c.caption + ")" : c.name;
+        HWND h = main.handleFor(c);
+        ASSERT_NE(h, nullptr) << name;
+        const HWND parent = c.parent == nullptr ? main.hwnd() : main.handleFor(*c.parent);
+        if (c.kind == ControlKind::Page) {
+            EXPECT_EQ(GetParent(h), main.handleFor(*c.parent)) << name;
+            continue;
+        }
+        EXPECT_EQ(GetParent(h), parent) << name;
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+        const RECT want = scaled(c.bounds);
+        EXPECT_EQ(r.left, want.left) << name;
+        EXPECT_EQ(r.top, want.top) << name;
+        // The caption over the preview covers no more than its text's band.
+        if (c.name == "ViewCaption") {
+            EXPECT_LE(r.right, want.right) << name;
+            EXPECT_GT(r.right, r.left) << name;
+        } else {
+            EXPECT_EQ(r.right, want.right) << name;
+        }
+        // A combo box's window holds its open list below the field.
+        if (!(c.kind == ControlKind::Choice && c.style == ChoiceStyle::Combo)) {
+            EXPECT_EQ(r.bottom, want.bottom) << name;
+        }
+        EXPECT_EQ((GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0, c.visible) << name;
+        wchar_t cls[64] = {};
+        GetClassNameW(h, cls, 63);
+        const std::wstring kind = cls;
+        switch (c.kind) {
+        case ControlKind::Edit: EXPECT_EQ(_wcsicmp(cls, L"Edit"), 0) << name; break;
+        case ControlKind::Button:
+        case ControlKind::Check:
+        case ControlKind::Group: EXPECT_EQ(_wcsicmp(cls, L"Button"), 0) << name; break;
+        case ControlKind::Choice:
+            if (c.style == ChoiceStyle::Combo) {
+                EXPECT_EQ(_wcsicmp(cls, L"ComboBox"), 0) << name;
+            } else if (c.style == ChoiceStyle::Pages) {
+                EXPECT_EQ(kind, WC_TABCONTROLW) << name;
+            } else if (c.style == ChoiceStyle::Radio) {
+                EXPECT_EQ(main.buttonsOf(c).size(), c.items.size()) << name;
+            }
+            break;
+        default: break;
+        }
+        if (c.kind == ControlKind::Edit) {
+            EXPECT_EQ(textOf(h), wide(c.text)) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+    // The client area is the form's size less the frame, scaled.
+    RECT client{};
+    GetClientRect(main.hwnd(), &client);
+    EXPECT_EQ(client.right, std::lround((editor.main.width() - kFrameWidth) * WinFormWindow::scale()));
+    EXPECT_EQ(client.bottom, std::lround((editor.main.height() - kFrameHeight) * WinFormWindow::scale()));
+}
+
+// A key typed into a camera field goes to the model at the caret, through
+// the field's key filter: a letter is refused, a digit lands where the caret
+// was and the caret stands after it; Backspace and Delete work at the caret.
+// Ctrl+Z, wherever the focus is, takes the typing back.
+TEST_F(WinWindows, KeysTypedAtTheCaretGoThroughTheModelsFilter) {
+    HWND field = handle("LMDEdit12");
+    editor.dispatch([&] { editor.main.userEdit(control("LMDEdit12"), "40"); });
+    pump();
+    ASSERT_EQ(textOf(field), L"40");
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 1, 1);
+    const int beeps = ui.beeps();
+
+    typeChar(field, L'a');
+    EXPECT_EQ(control("LMDEdit12").text, "40");
+    EXPECT_EQ(textOf(field), L"40");
+    EXPECT_GT(ui.beeps(), beeps);  // the filter's beep
+
+    typeChar(field, L'5');
+    EXPECT_EQ(control("LMDEdit12").text, "450");
+    EXPECT_EQ(textOf(field), L"450");
+    DWORD from = 0, to = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 2u);
+    EXPECT_EQ(to, 2u);
+
+    typeChar(field, L'\b');
+    EXPECT_EQ(control("LMDEdit12").text, "40");
+    keyDown(field, VK_DELETE);
+    EXPECT_EQ(control("LMDEdit12").text, "4");
+    EXPECT_EQ(textOf(field), L"4");
+
+    // A character the program's code page lacks: a beep, nothing typed.
+    const int before = ui.beeps();
+    typeChar(field, 0x03A9);
+    EXPECT_EQ(ui.beeps(), before + 1);
+    EXPECT_EQ(control("LMDEdit12").text, "4");
+
+    // Ctrl+Z from another field takes the typing back, Ctrl+Y brings it
+    // again; the field shows what the model holds.
+    keyDown(handle("LMDEdit22"), 'Z', true);
+    EXPECT_NE(control("LMDEdit12").text, "4");
+    EXPECT_EQ(textOf(field), wide(control("LMDEdit12").text));
+    keyDown(field, 'Y', true);
+    EXPECT_EQ(control("LMDEdit12").text, "4");
+    EXPECT_EQ(textOf(field), L"4");
+}
+
+// A drag on a field: the pressed field holds the mouse, its value follows the
+// cursor as varnisk-cli's drag does, the release ends it; a draggable field
+// and the preview show cursors that say so.
+TEST_F(WinWindows, AFieldDragChangesTheValueAsTheMouseMoves) {
+    HWND field = handle("LMDEdit12");
+    editor.dispatch([&] { editor.main.userEdit(control("LMDEdit12"), "40"); });
+    pump();
+    ui.setCursor({100, 100});
+    SendMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    pump();
+    EXPECT_EQ(editor.main.mouseHolder(), &control("LMDEdit12"));
+    EXPECT_EQ(GetCapture(), field);
+    ui.setCursor({130, 40});
+    SendMessageW(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, -55));
+    pump();
+    EXPECT_EQ(control("LMDEdit12").text, "70");
+    EXPECT_EQ(textOf(field), L"70");
+    SendMessageW(field, WM_LBUTTONUP, 0, MAKELPARAM(35, -55));
+    pump();
+    EXPECT_FALSE(editor.drag.FieldDragOn);
+    EXPECT_EQ(editor.main.mouseHolder(), nullptr);
+    EXPECT_NE(GetCapture(), field);
+
+    // The cursors: the field drags sideways, the preview every way, a field
+    // that drags nothing keeps the text cursor.
+    auto cursorOver = [](HWND h) {
+        SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    EXPECT_EQ(cursorOver(field), LoadCursorW(nullptr, IDC_SIZEWE));
+    EXPECT_EQ(cursorOver(handle("GLView")), LoadCursorW(nullptr, IDC_SIZEALL));
+    EXPECT_NE(cursorOver(handle("LMDEdit61")), LoadCursorW(nullptr, IDC_SIZEWE));
+}
+
+// The team swap of the Slots tab, through its radio buttons, its two combo
+// boxes and its button, after the tab is chosen.
+TEST_F(WinWindows, TheTeamsOfTwoSlotsSwap) {
+    selectTab(5);
+    EXPECT_EQ(control("Onglets").index, 5);
+    HWND slots = main.handleFor(*control("LMDSlot0").parent);
+    EXPECT_TRUE(IsWindowVisible(slots));
+    const std::string first = control("LMDSlot0").text, third = control("LMDSlot2").text;
+    ASSERT_NE(first, third);
+
+    const std::vector<HWND> op = main.buttonsOf(control("LMDTeamOp"));
+    ASSERT_EQ(op.size(), 2u);
+    SendMessageW(op[1], BM_CLICK, 0, 0);
+    pump();
+    EXPECT_EQ(control("LMDTeamOp").index, 1);
+    EXPECT_EQ(SendMessageW(op[1], BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(textOf(handle("Label1")), L"between");
+
+    HWND one = handle("LMDTeam1"), two = handle("LMDTeam2");
+    SendMessageW(one, CB_SETCURSEL, 0, 0);
+    notify(one, CBN_SELCHANGE);
+    SendMessageW(two, CB_SETCURSEL, 2, 0);
+    notify(two, CBN_SELCHANGE);
+    EXPECT_EQ(control("LMDTeam1").index, 0);
+    EXPECT_EQ(control("LMDTeam2").index, 2);
+    SendMessageW(handle("LMDButton8"), BM_CLICK, 0, 0);
+    pump();
+    EXPECT_EQ(control("LMDSlot0").text, third);
+    EXPECT_EQ(control("LMDSlot2").text, first);
+    EXPECT_EQ(textOf(handle("LMDSlot0")), wide(third));
+    EXPECT_EQ(textOf(handle("LMDSlot2")), wide(first));
+
+    // Ctrl+Z swaps them back.
+    keyDown(handle("LMDSlot0"), 'Z', true);
+    EXPECT_EQ(textOf(handle("LMDSlot0")), wide(first));
+}
+
+// Closing the main window with edits neither exported nor saved asks first;
+// Cancel keeps it open, Discard closes it and ends the program. A small
+// window only hides, with its close box or Escape.
+TEST_F(WinWindows, ClosingWithUnkeptEditsAsksFirst) {
+    SendMessageW(main.hwnd(), WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_TRUE(ui.questions().empty());  // nothing to lose yet
+    EXPECT_TRUE(quit);
+    quit = false;
+    ShowWindow(main.hwnd(), SW_SHOW);
+
+    HWND field = handle("LMDEdit12");
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    typeChar(field, L'7');
+    ASSERT_EQ(control("LMDEdit12").text, "7");
+
+    ui.queue(ScriptedUi::QuestionAnswer{2});  // Cancel
+    SendMessageW(main.hwnd(), WM_CLOSE, 0, 0);
+    pump();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].answers, (std::vector<std::string>{"Export", "Discard", "Cancel"}));
+    EXPECT_TRUE(IsWindowVisible(main.hwnd()));
+    EXPECT_FALSE(quit);
+
+    ui.queue(ScriptedUi::QuestionAnswer{1});  // Discard
+    SendMessageW(main.hwnd(), WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_EQ(ui.questions().size(), 2u);
+    EXPECT_FALSE(IsWindowVisible(main.hwnd()));
+    EXPECT_TRUE(quit);
+
+    // The credits: Escape hides them as their close box does.
+    editor.dispatch([&] { editor.credits.show(); });
+    pump();
+    ASSERT_TRUE(IsWindowVisible(credits.hwnd()));
+    keyDown(credits.hwnd(), VK_ESCAPE);
+    EXPECT_FALSE(editor.credits.visible());
+    EXPECT_FALSE(IsWindowVisible(credits.hwnd()));
+}
