@@ -1,5 +1,7 @@
 #include "BareScene.h"
 
+#include <GL/glext.h>  // OpenGL 1.2's separate specular colour (Windows' gl.h stops at 1.1)
+
 namespace varnisk::bench {
 
 namespace {

@@ -21,6 +21,7 @@ set(VARNISK_CORE_TESTS
   preview/SceneTest.cpp
   preview/PartsTest.cpp
   preview/MeshesTest.cpp
+  preview/PngCodecTest.cpp
   editing/MouseActionsTest.cpp
   editing/PreviewFeedTest.cpp
   editing/DefaultsTest.cpp

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -373,4 +374,108 @@ TEST_F(WinWindows, ClosingWithUnkeptEditsAsksFirst) {
     keyDown(credits.hwnd(), VK_ESCAPE);
     EXPECT_FALSE(editor.credits.visible());
     EXPECT_FALSE(IsWindowVisible(credits.hwnd()));
+    // Return presses their one button, OK, which closes them too.
+    editor.dispatch([&] { editor.credits.show(); });
+    pump();
+    ASSERT_TRUE(IsWindowVisible(credits.hwnd()));
+    keyDown(credits.hwnd(), VK_RETURN);
+    EXPECT_FALSE(editor.credits.visible());
+}
+
+// Ctrl++ zooms every window a step: each control at its bounds times the new
+// scale, the client area too; Ctrl+0 goes back. Tab moves the focus to the
+// next control in the form's order; Ctrl+Shift+S asks where to save the
+// preview.
+TEST_F(WinWindows, ZoomTabAndSaveKeysWorkWhereverTheFocusIs) {
+    HWND field = handle("LMDEdit12");
+    ASSERT_EQ(WinFormWindow::zoomPercent(), 100);
+    const double before = WinFormWindow::scale();
+    keyDown(field, VK_OEM_PLUS, true);
+    EXPECT_EQ(WinFormWindow::zoomPercent(), 125);
+    EXPECT_DOUBLE_EQ(WinFormWindow::scale(), before * 1.25);
+    for (const char* name : {"LMDEdit12", "ExportButton", "Onglets", "GLView", "Status"}) {
+        HWND h = handle(name);
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+        const RECT want = scaled(control(name).bounds);
+        EXPECT_EQ(r.left, want.left) << name;
+        EXPECT_EQ(r.top, want.top) << name;
+        EXPECT_EQ(r.right, want.right) << name;
+    }
+    RECT client{};
+    GetClientRect(main.hwnd(), &client);
+    EXPECT_EQ(client.right, std::lround((editor.main.width() - kFrameWidth) * WinFormWindow::scale()));
+    // From a small window too.
+    keyDown(credits.hwnd(), '0', true);
+    EXPECT_EQ(WinFormWindow::zoomPercent(), 100);
+    RECT back{};
+    GetWindowRect(field, &back);
+    EXPECT_EQ(back.right - back.left, scaled(control("LMDEdit12").bounds).right - scaled(control("LMDEdit12").bounds).left);
+
+    // Tab: the next control of the form that takes the focus, on the page shown.
+    SetFocus(field);
+    const Control* next = nullptr;
+    bool after = false;
+    for (const auto& c : editor.main.controls()) {
+        if (c.get() == &control("LMDEdit12")) {
+            after = true;
+            continue;
+        }
+        if (after && c->kind == ControlKind::Edit && c->visible && c->enabled && c->parent == control("LMDEdit12").parent) {
+            next = c.get();
+            break;
+        }
+    }
+    ASSERT_NE(next, nullptr);
+    keyDown(field, VK_TAB);
+    EXPECT_EQ(GetFocus(), main.handleFor(*next)) << next->name;
+
+    // Ctrl+Shift+S: the save dialog (cancelled here) names a PNG picture.
+    keyDown(field, 'S', true, true);
+    ASSERT_EQ(ui.dialogs().size(), 1u);
+    EXPECT_EQ(ui.dialogs()[0].kind, "save");
+    EXPECT_NE(ui.dialogs()[0].file.filter.find("png"), std::string::npos) << ui.dialogs()[0].file.filter;
+}
+
+// A team name too long for its caption is drawn narrower, then cut short
+// with an ellipsis, and shows whole as the caption's tooltip; a name that
+// fits has none.
+TEST_F(WinWindows, ALongTeamNameShowsWholeAsTheCaptionsTooltip) {
+    auto tipOf = [&](HWND h) {
+        wchar_t text[256] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = GetParent(h);
+        tool.uId = reinterpret_cast<UINT_PTR>(h);
+        tool.lpszText = text;
+        std::vector<HWND> all;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM out) {
+                wchar_t cls[64] = {};
+                GetClassNameW(w, cls, 63);
+                if (std::wstring(cls) == TOOLTIPS_CLASSW) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+        // The main window's tooltip control.
+        for (HWND t : all) {
+            if (GetWindow(t, GW_OWNER) == main.hwnd()) SendMessageW(t, TTM_GETTEXTW, 255, reinterpret_cast<LPARAM>(&tool));
+        }
+        return std::wstring(text);
+    };
+    const std::string name = "Scuderia Kestrel Grand Prix Team";  // 32 bytes, the most a name holds
+    for (const char* panel : {"PanelTC0", "OrigName0"}) {
+        editor.main.setCaption(control(panel), name);
+        EXPECT_EQ(tipOf(handle(panel)), wide(name)) << panel;
+        editor.main.setCaption(control(panel), "Blue Heron");
+        EXPECT_EQ(tipOf(handle(panel)), L"") << panel;
+    }
+    // A field without a hint shows its value too wide for it, and the
+    // mark's note under it (the name differs from the game's).
+    editor.main.setText(control("LMDSlot0"), name);
+    EXPECT_EQ(textOf(handle("LMDSlot0")), wide(name));
+    ASSERT_NE(control("LMDSlot0").markNote, "");
+    EXPECT_EQ(tipOf(handle("LMDSlot0")), wide(name) + L"\n" + wide(control("LMDSlot0").markNote));
 }

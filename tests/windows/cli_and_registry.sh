@@ -2,7 +2,8 @@
 # varnisk-cli.exe under Wine as a person runs it on Windows: the game found
 # through the registry entry the game's installer writes (here written with
 # `wine reg add`), imported, edited, exported; another game chosen by hand
-# and written back into the entry; render refused with a clear word.
+# and written back into the entry; render without a display refused with a
+# clear word.
 set -u
 cli=${VARNISK_CLI:?set VARNISK_CLI to varnisk-cli.exe}
 make_game=${VARNISK_MAKE_GAME:?set VARNISK_MAKE_GAME to varnisk-make-game.exe}
@@ -41,9 +42,17 @@ check "the choice is written into the registry entry" "grep -qF '$two' '$work/re
 check "the next run finds the chosen game" \
   "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d[\"controls\"][\"LMDPath\"][\"hint\"]==\"Actual Path: \"+sys.argv[2]' '$work/out.json' '$two'"
 
+# Without a display (as here) the hidden window that holds render's context
+# cannot be made: render says so and writes nothing (windows_cli_render
+# draws on a display).
 "$wine" "$cli" --game-dir "$one" import render "$(win "$work")\\x.png" >/dev/null 2>"$work/err.txt"
-check "render says there is no offscreen OpenGL and writes nothing" \
-  "[ $? -eq 1 ] && grep -q 'no OpenGL context without a window' '$work/err.txt' && [ ! -e '$work/x.png' ]"
+rc=$?
+if [ -z "${DISPLAY:-}" ]; then
+  check "render without a display says there is no OpenGL context and writes nothing" \
+    "[ $rc -eq 1 ] && grep -q 'no OpenGL context in a hidden window' '$work/err.txt' && [ ! -e '$work/x.png' ]"
+else
+  check "render on a display writes the picture" "[ $rc -eq 0 ] && [ ! -s '$work/err.txt' ] && [ -s '$work/x.png' ]"
+fi
 
 "$wine" reg delete "$key" /f /reg:32 >/dev/null 2>&1
 exit $fail

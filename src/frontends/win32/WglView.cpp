@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -22,6 +25,105 @@ constexpr wchar_t kClassName[] = L"VarniskWglView";
 constexpr UINT kShowFrameMessages = WM_APP + 0x57;
 
 HINSTANCE moduleInstance() { return GetModuleHandleW(nullptr); }
+
+// --- timing for the benchmarks (bench/windows-bench.sh) ---
+//
+// VARNISK_EXIT_AFTER_FIRST_FRAME=1 ends the program once the first frame is
+// swapped. VARNISK_BENCH_DRAG=N drags in the view once the first frame is
+// there, through the window's own message loop: a press in the middle, N
+// moves of 3 pixels, each posted as the mouse posts it and timed until the
+// frame it asked for is swapped, then the release; the times go to the file
+// VARNISK_BENCH_OUT and the program ends. Without these variables nothing
+// of this runs.
+constexpr UINT kBenchDragStart = WM_APP + 0x58;
+constexpr UINT kBenchDragStep = WM_APP + 0x59;
+constexpr UINT kBenchDragEnd = WM_APP + 0x5A;
+constexpr UINT_PTR kBenchWatchdog = 0x5742;
+
+struct BenchDrag {
+    bool exitAfterFirstFrame = false;
+    int steps = 0;
+    std::string out;
+    int step = -1;         // the move awaiting its frame, or -1
+    long long framesAt = 0;  // frames drawn when that move was posted
+    std::chrono::steady_clock::time_point posted;
+    std::vector<double> ms;
+    int x0 = 0, y = 0;
+};
+
+BenchDrag& benchDrag() {
+    static BenchDrag b = [] {
+        BenchDrag d;
+        const char* exit = std::getenv("VARNISK_EXIT_AFTER_FIRST_FRAME");
+        d.exitAfterFirstFrame = exit != nullptr && std::string_view(exit) == "1";
+        if (const char* n = std::getenv("VARNISK_BENCH_DRAG")) d.steps = std::max(0, std::atoi(n));
+        if (const char* out = std::getenv("VARNISK_BENCH_OUT")) d.out = out;
+        return d;
+    }();
+    return b;
+}
+
+void writeBenchDrag(const BenchDrag& b, const char* error) {
+    if (b.out.empty()) return;
+    std::FILE* f = std::fopen(b.out.c_str(), "w");
+    if (f == nullptr) return;
+    std::vector<double> sorted = b.ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::fprintf(f, "steps %zu\n", sorted.size());
+    if (!sorted.empty()) {
+        double sum = 0;
+        for (double v : sorted) sum += v;
+        std::fprintf(f, "median_ms %.3f\nmean_ms %.3f\nmax_ms %.3f\n", sorted[sorted.size() / 2],
+                     sum / static_cast<double>(sorted.size()), sorted.back());
+    }
+    if (error != nullptr) std::fprintf(f, "error %s\n", error);
+    std::fclose(f);
+}
+
+// After every swapped frame.
+void benchAfterFrame(HWND hwnd, long long frames) {
+    BenchDrag& b = benchDrag();
+    if (frames == 1) {
+        if (b.steps > 0) PostMessageW(hwnd, kBenchDragStart, 0, 0);
+        else if (b.exitAfterFirstFrame) PostQuitMessage(0);
+        return;
+    }
+    if (b.step < 0 || frames <= b.framesAt) return;
+    b.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b.posted).count());
+    ++b.step;
+    b.step = b.step < b.steps ? b.step : -1;
+    PostMessageW(hwnd, b.step >= 0 ? kBenchDragStep : kBenchDragEnd, 0, 0);
+}
+
+// The benchmark's own messages; false for any other.
+bool benchMessage(HWND hwnd, UINT message, long long frames) {
+    BenchDrag& b = benchDrag();
+    switch (message) {
+    case kBenchDragStart: {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        b.x0 = client.right / 2 - 3 * b.steps / 2;
+        b.y = client.bottom / 2;
+        PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, b.y));
+        b.step = 0;
+        PostMessageW(hwnd, kBenchDragStep, 0, 0);
+        return true;
+    }
+    case kBenchDragStep:
+        SetTimer(hwnd, kBenchWatchdog, 5000, nullptr);
+        b.framesAt = frames;
+        b.posted = std::chrono::steady_clock::now();
+        PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x0 + 3 * b.step, b.y));
+        return true;
+    case kBenchDragEnd:
+        KillTimer(hwnd, kBenchWatchdog);
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(b.x0 + 3 * b.steps, b.y));
+        writeBenchDrag(b, nullptr);
+        PostQuitMessage(0);
+        return true;
+    default: return false;
+    }
+}
 
 // The system's text for the last error of a failing call, as an error of
 // the program. Without a text the context simply could not be made.
@@ -226,7 +328,17 @@ LRESULT WglView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         release();
         return 0;
     }
-    default: break;
+    case WM_TIMER:
+        if (wParam == kBenchWatchdog) {
+            KillTimer(hwnd_, kBenchWatchdog);
+            writeBenchDrag(benchDrag(), "a move drew no frame within 5 s");
+            PostQuitMessage(5);
+            return 0;
+        }
+        break;
+    default:
+        if (message >= kBenchDragStart && message <= kBenchDragEnd && benchMessage(hwnd_, message, frames_)) return 0;
+        break;
     }
     if (isMouseMessage(message)) {
         if (onMouse) onMouse(message, wParam, lParam);
@@ -242,6 +354,7 @@ void WglView::paint() {
         auto said = std::make_unique<FrameMessages>(drawFrame(editor_, scene_, *gl_));
         SwapBuffers(dc_);
         ++frames_;
+        benchAfterFrame(hwnd_, frames_);
         if (!said->empty() && PostMessageW(hwnd_, kShowFrameMessages, 0, reinterpret_cast<LPARAM>(said.get()))) {
             said.release();
         }

@@ -1404,9 +1404,18 @@ std::optional<LRESULT> WinFormWindow::childMessage(UINT message, WPARAM wParam, 
                    (item->itemState & ODS_FOCUS) != 0);
         return TRUE;
     }
+    case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
         Piece* piece = pieceOf(reinterpret_cast<HWND>(lParam));
+        if (message != WM_CTLCOLOREDIT && (piece == nullptr || piece->c->kind != ControlKind::Edit)) {
+            // Check boxes, radio buttons and lines stand on the window's face,
+            // inside a group too.
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
         if (piece == nullptr || piece->c->kind != ControlKind::Edit || piece->c->mark == Mark::None) return std::nullopt;
         // A marked field is drawn on the mark's tint; its text keeps its colour.
         auto dc = reinterpret_cast<HDC>(wParam);
@@ -1542,6 +1551,14 @@ LRESULT WinFormWindow::pieceMessage(Piece& piece, UINT message, WPARAM wParam, L
         default: return fallback();
         }
     default: break;
+    }
+    // A group draws its frame and title only: the face inside it is the
+    // window's, drawn here, as the window draws around its children.
+    if (c.kind == ControlKind::Group && message == WM_ERASEBKGND) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
     }
     // The system's controls the window listens in on (groups, the page
     // control, the badge drawn through WM_DRAWITEM) draw themselves.
