@@ -15,7 +15,8 @@ Linux varnisk-cli, with nothing beyond python3's own library.
                                 named, which read TEXT; TEXT +N is BEFORE's number plus N
   drawn PICTURE.png             the picture is drawn: not mostly black (a window Wine never painted)
   paste BASE.png PART.png X Y OUT.png
-                                BASE with PART over it, its top left corner at X, Y
+                                BASE with PART put in at X, Y where BASE is empty (the colour of
+                                its bottom right corner there)
 
 Each check prints what it found and exits 1 when it does not hold.
 """
@@ -248,9 +249,14 @@ def main(argv):
         part_width, part_height, part = read_png(argv[3])
         x, y = int(argv[4]), int(argv[5])
         rows = [bytearray(r) for r in rows]
-        for j in range(min(part_height, height - y)):
-            w = min(part_width, width - x)
-            rows[y + j][3 * x:3 * (x + w)] = part[j][:3 * w]
+        w, h = min(part_width, width - x), min(part_height, height - y)
+        # Only where BASE shows the colour of the part's bottom right corner
+        # (the empty place): what stands over it stays.
+        empty = bytes(rows[y + h - 1][3 * (x + w - 1):3 * (x + w)])
+        for j in range(h):
+            for i in range(w):
+                if rows[y + j][3 * (x + i):3 * (x + i + 1)] == empty:
+                    rows[y + j][3 * (x + i):3 * (x + i + 1)] = part[j][3 * i:3 * (i + 1)]
         write_png(argv[6], width, height, [bytes(r) for r in rows])
     else:
         print(__doc__)

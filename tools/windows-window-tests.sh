@@ -185,6 +185,10 @@ probe differ "$work/cockpit.png" "$work/team4.png" || fail "another picture afte
 shot "$work/window-grab.png" "$wx" "$wy" "$WIDTH" "$HEIGHT"
 read -r px py _ < <(probe box GLView)
 probe paste "$work/window-grab.png" "$work/team4.png" "$px" "$py" "$work/window.png"
+if [ $screenshot = 1 ]; then
+  cp "$work/window.png" "$root/docs/screenshot-windows.png"
+  ok "docs/screenshot-windows.png written"
+fi
 
 # Another camera: pressing a field of Camera 3's row shows what it sees.
 click Tab:Cameras
@@ -229,8 +233,4 @@ read_back "$work/closed.json" || fail "the Linux varnisk-cli reads the game afte
 probe values "$work/exported.json" "$work/closed.json" || fail "Discard exported nothing"
 ok "Discard closes and exports nothing"
 
-if [ $screenshot = 1 ]; then
-  cp "$work/window.png" "$root/docs/screenshot-windows.png"
-  ok "docs/screenshot-windows.png written"
-fi
 echo "the end-to-end test took $((SECONDS - started)) s"
