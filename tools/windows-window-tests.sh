@@ -40,16 +40,18 @@ for f in "$cli" "$make_game" "$zip"; do
   [ -e "$f" ] || { echo "FAILED: $f is missing: run tools/build.sh and tools/windows-tests.sh first" >&2; exit 1; }
 done
 
-# (a) The window's tests, in the prefix of tools/windows-tests.sh (which
-# builds the other tests and runs them without a display).
+# (a) The window's tests, in the prefix of tools/windows-tests.sh, which
+# builds them (and has CTest list each program's tests, without a display).
 if [ $window_tests = 1 ]; then
 echo "== the window's tests of build-win (ctest -L window)"
-cmake --build build-win -j"$(nproc)" --target varnisk_win32_window_tests varnisk_wgl_tests >/dev/null
 (
   export WINEPREFIX="$root/build-win/wine"
   mkdir -p "$WINEPREFIX"
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   timeout 60 wineserver -p
+  # Wine's services and display driver up before the first test, which
+  # otherwise may wait for them past its time.
+  timeout 300 wine cmd /c exit
   ctest --test-dir build-win -L window --output-on-failure --timeout 120
 )
 echo "the window's tests took $((SECONDS - started)) s"
@@ -198,7 +200,8 @@ probe differ "$work/team4.png" "$work/camera3.png" || fail "another picture from
 
 # Export All, and the game as the Linux varnisk-cli reads it back.
 click ExportButton
-sleep 1
+exported() { read_back "$work/exported.json" && probe values "$work/before.json" "$work/exported.json" LMDEdit2=321 LMDEdit3=+30 >/dev/null; }
+wait_for 15 exported || true
 read_back "$work/exported.json" || fail "the Linux varnisk-cli reads the exported game ($(cat "$work/cli-err.txt"))"
 probe values "$work/before.json" "$work/exported.json" LMDEdit2=321 LMDEdit3=+30 ||
   fail "the game holds the typed and dragged values and nothing else (Camera 3 X undone)"
