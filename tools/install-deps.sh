@@ -16,6 +16,8 @@ varnisk_packages=(
   # The Windows window driven from outside under Xvfb: mouse and keys, screen
   # grabs (tools/windows-window-tests.sh).
   xdotool x11-apps
+  # Wine's own Tahoma, the message font the Windows window measures its texts in.
+  fonts-wine
   # Installing and the Debian package: the icon's PNG pictures, the package's
   # dependencies, the checks of the desktop files, manual pages and binaries.
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file

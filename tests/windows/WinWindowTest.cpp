@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -478,4 +481,53 @@ TEST_F(WinWindows, ALongTeamNameShowsWholeAsTheCaptionsTooltip) {
     EXPECT_EQ(textOf(handle("LMDSlot0")), wide(name));
     ASSERT_NE(control("LMDSlot0").markNote, "");
     EXPECT_EQ(tipOf(handle("LMDSlot0")), wide(name) + L"\n" + wide(control("LMDSlot0").markNote));
+}
+
+namespace {
+
+// Files dropped from the shell: the block WM_DROPFILES hands over.
+HDROP dropOf(const std::vector<std::wstring>& paths) {
+    std::wstring list;
+    for (const std::wstring& p : paths) list += p + L'\0';
+    list += L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+}  // namespace
+
+// One camera set dropped onto the main window loads as "Load File" does,
+// whatever letters its name has; several files, or a file of another kind,
+// change nothing.
+TEST_F(WinWindows, ACameraSetDroppedOntoTheWindowLoads) {
+    const auto folder = scratch("drop");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cam = folder / L"Dropped \u00D8rsted.CAM";
+    {
+        std::string bytes(244, '\0');
+        bytes[4 * 20] = static_cast<char>(0x9C);
+        bytes[4 * 20 + 1] = static_cast<char>(0xFF);
+        std::ofstream(cam, std::ios::binary) << bytes;
+    }
+    std::ofstream(folder / "notes.txt") << "cameras";
+    const std::string before = control("LMDEdit4").text;
+    ASSERT_NE(before, "-50");
+
+    SendMessageW(main.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({cam.wstring(), cam.wstring()})), 0);
+    SendMessageW(main.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({(folder / "notes.txt").wstring()})), 0);
+    pump();
+    EXPECT_EQ(control("LMDEdit4").text, before);
+
+    SendMessageW(main.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({cam.wstring()})), 0);
+    pump();
+    EXPECT_EQ(control("LMDEdit4").text, "-50");
+    EXPECT_EQ(textOf(handle("LMDEdit4")), L"-50");
+    EXPECT_EQ(control("Status").caption, "Camset loaded");
+    EXPECT_TRUE(ui.errors().empty());
+    std::filesystem::remove_all(folder);
 }

@@ -131,6 +131,20 @@ std::vector<std::wstring> cellsOf(const std::string& row) {
     return cells;
 }
 
+// The folder the program runs from (its own data lies beside it).
+std::string executableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return pathText(std::filesystem::path(path).parent_path());
+}
+
 void registerClasses() {
     static bool done = false;
     if (done) return;
@@ -412,14 +426,7 @@ void WinFormWindow::make(Control& c) {
         style |= SS_ETCHEDHORZ;
         break;
     case ControlKind::View: {
-        view_ = std::make_unique<WglView>(editor_, ownDataFolder(pathText(std::filesystem::path(
-                                                                    [] {
-                                                                        wchar_t exe[MAX_PATH * 4] = {};
-                                                                        GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
-                                                                        return std::wstring(exe);
-                                                                    }())
-                                                                    .parent_path())),
-                                          parent, r);
+        view_ = std::make_unique<WglView>(editor_, ownDataFolder(executableFolder()), parent, r);
         piece.hwnd = view_->hwnd();
         Piece* p = &piece;
         view_->onMouse = [this, p](UINT message, WPARAM wParam, LPARAM lParam) { relayMouse(*p, message, wParam, lParam); };
@@ -557,7 +564,8 @@ void WinFormWindow::applyScale() {
         const int y = std::max<int>(area.top, std::min<int>(frame.top, area.bottom - fh));
         if (x != frame.left || y != frame.top) SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    // Everything drawn anew at the new scale, the children with it.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 // --- model to window ---
