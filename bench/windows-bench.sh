@@ -2,14 +2,16 @@
 # The Windows window's benchmarks under Wine on Xvfb: Varnisk.exe beside a
 # bare Win32 program of our own (bench/win32/BareWgl.cpp: one window, one
 # WGL child drawing one display list), both from the cross build.
-#   start    launch to exit, each ending once its first preview frame is
-#            swapped (VARNISK_EXIT_AFTER_FIRST_FRAME=1); median of N runs
+#   start    launch to exit, each ending at once (ExitProcess, no teardown)
+#            when its first preview frame is swapped
+#            (VARNISK_EXIT_AFTER_FIRST_FRAME=1); median of N runs
 #   memory   peak resident memory of the Wine process (/usr/bin/time %M);
 #            median of the same runs
 #   drag     median milliseconds of a drag step in the view: a move posted
 #            through the window's message loop until its frame is swapped
 #            (VARNISK_BENCH_DRAG); median of 3 runs of 60 steps
 # Goals: start ratio <= 1.3, memory ratio <= 1.5, drag step <= 16.7 ms.
+# Both programs run stripped, as a release ships them.
 #
 #   bench/windows-bench.sh [BUILD_DIR] [RUNS]    (default build-win, 7)
 # It configures the cross build there (benchmarks on) and builds Varnisk.exe
@@ -24,7 +26,7 @@ if [ -z "${VARNISK_BENCH_BUILT:-}" ]; then
   [ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
   cmake -S . -B "$build" "${toolchain[@]}" -DVARNISK_WITH_BENCH=ON >/dev/null
   targets=(varnisk-bare-wgl varnisk-make-game varnisk-make-textures)
-  if cmake --build "$build" --target help | grep -q ' varnisk-win$'; then targets+=(varnisk-win); fi
+  if cmake --build "$build" --target help | grep ' varnisk-win$' >/dev/null; then targets+=(varnisk-win); fi
   nice -n 10 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
   export VARNISK_BENCH_BUILT=1
 fi
@@ -52,6 +54,18 @@ win() { winepath -w "$1" 2>/dev/null; }
 # A generated game named by the registry, the textures in the start folder.
 wine "$make_game" "$(win "$work")\\game" >/dev/null
 wine "$make_textures" "$(win "$work")\\start\\CamTextures" >/dev/null
+# Both programs as a release ships them: stripped of their debugging
+# sections (which Wine would read into memory with the image), in a folder
+# of their own; Varnisk.exe takes its CamTextures from its own folder, as the
+# zip has them.
+mkdir -p "$work/bin"
+x86_64-w64-mingw32-strip -o "$work/bin/varnisk-bare-wgl.exe" "$bare"
+bare="$work/bin/varnisk-bare-wgl.exe"
+if [ -n "$app" ]; then
+  x86_64-w64-mingw32-strip -o "$work/bin/Varnisk.exe" "$app"
+  app="$work/bin/Varnisk.exe"
+  cp -r "$work/start/CamTextures" "$work/bin/"
+fi
 wine reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory /d "$(win "$work/game")" /f /reg:32 \
   >/dev/null 2>&1
 
@@ -94,6 +108,9 @@ for p in "${programs[@]}"; do
   drag[$p]=$(median <"$work/$p.drag")
 done
 
+for p in "${programs[@]}"; do
+  echo "$p runs (ms kB): $(tr '\n' ' ' <"$work/$p.start")  drag medians: $(tr '\n' ' ' <"$work/$p.drag")"
+done
 printf '%-22s %12s %12s\n' "" "bare WGL" "Varnisk.exe"
 printf '%-22s %12s %12s\n' "start to first frame" "${start[bare]} ms" "${start[app]:-—} ms"
 printf '%-22s %12s %12s\n' "peak memory" "${mem[bare]} kB" "${mem[app]:-—} kB"

@@ -32,6 +32,7 @@ set(VARNISK_CORE_TESTS
   core/EditorTest.cpp
   core/HistoryTest.cpp
   core/WindowPlaceTest.cpp
+  core/WindowRulesTest.cpp
   cli/ScriptTest.cpp
   cli/CliTest.cpp
   cli/DumpTest.cpp

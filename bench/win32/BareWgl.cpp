@@ -86,10 +86,16 @@ void setUp() {
     bare.list = compileBareList(meshOf(varnisk::gamegen::cockpitCarShape()), projection, {0.8f, 0.1f, 0.1f, 1});
 }
 
+void moveCursor(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    SetCursorPos(p.x, p.y);
+}
+
 void afterFrame() {
     if (bare.frames == 1) {
         if (bare.steps > 0) PostMessageW(bare.view, kDragStart, 0, 0);
-        else if (bare.exitAfterFirstFrame) PostQuitMessage(0);
+        else if (bare.exitAfterFirstFrame) ExitProcess(0);  // the clock stops at the frame, not after the teardown
         return;
     }
     if (bare.step < 0 || bare.frames <= bare.framesAt) return;
@@ -140,6 +146,7 @@ LRESULT CALLBACK viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         GetClientRect(hwnd, &client);
         bare.x0 = client.right / 2 - 3 * bare.steps / 2;
         bare.y = client.bottom / 2;
+        moveCursor(hwnd, client.right / 2, bare.y);  // as Varnisk.exe's drag does
         PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, bare.y));
         bare.step = 0;
         PostMessageW(hwnd, kDragStep, 0, 0);
@@ -148,6 +155,7 @@ LRESULT CALLBACK viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case kDragStep:
         bare.framesAt = bare.frames;
         bare.posted = std::chrono::steady_clock::now();
+        moveCursor(hwnd, bare.x0 + 3 * bare.step, bare.y);
         PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bare.x0 + 3 * bare.step, bare.y));
         return 0;
     case kDragEnd:

@@ -49,6 +49,7 @@
 #include "app/Look.h"
 #include "app/QtConvert.h"
 #include "app/QtUi.h"
+#include "opengl/PngWriter.h"
 #include "app/ViewControl.h"
 #include "app/Widgets.h"
 #include "app/WindowPlacement.h"
@@ -1208,6 +1209,27 @@ TEST(WindowOnAGame, ThePreviewDrawsTheCarAsTheCameraSeesIt) {
         }
     }
     EXPECT_GT(red, 2000);
+
+    // Ctrl+Shift+S keeps the frame as shown as a PNG picture, from a field
+    // as from anywhere in the window.
+    const std::string picture = (folder / "camera 3.png").string();
+    ui.queue(ScriptedUi::SaveAnswer{picture});
+    QTest::keyClick(main.widgetFor("LMDEdit3"), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(ui.dialogs().size(), 1u);
+    EXPECT_EQ(ui.dialogs()[0].file.defaultExt, "png");
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(readPng(picture, width, height, rgba));
+    EXPECT_EQ(width, frame.width());
+    EXPECT_EQ(height, frame.height());
+    int savedRed = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        savedRed += rgba[i] > 60 && rgba[i] > 2 * rgba[i + 1] && rgba[i] > 2 * rgba[i + 2] ? 1 : 0;
+    }
+    EXPECT_EQ(savedRed, red);
+    const std::size_t corner = (2u * static_cast<std::size_t>(width) + 2u) * 4u;
+    EXPECT_EQ(QColor(rgba[corner], rgba[corner + 1], rgba[corner + 2]).rgb(), QColor(217, 240, 255).rgb());
+    EXPECT_EQ(editor.main.get("LMDEdit3").text, "1");  // nothing typed into the field
     std::filesystem::remove_all(folder);
 }
 

@@ -217,3 +217,25 @@ TEST_F(WglOnAGame, AViewThatCannotBeMadeIsAnErrorOfTheEditor) {
     view.requestFrame();  // nothing to repaint, and no crash
     view.setBounds({0, 0, 10, 10});
 }
+
+// What a frame's reads have to say (here: an archive that is no archive) is
+// shown once the paint is over, never from inside it, where a message box's
+// own message loop would paint again.
+TEST_F(WglOnAGame, ShowsWhatAFrameSaidAfterThePaint) {
+    WglView view(*editor, start.string(), frame, viewBounds());
+    ASSERT_TRUE(pumpUntil([&] { return view.framesDrawn() > 0; }));
+    const fs::path bad = game / "damaged.wad";
+    writeBytes(bad, Bytes{1, 2, 3});
+    editor->ManualWadPath = bad.string();
+    editor->CurrentCamField = 3;
+    ASSERT_TRUE(editor->dispatch([&] { editor->planFrameNow(); }));
+    const std::size_t before = ui.messages().size();
+    const long long frames = view.framesDrawn();
+    view.requestFrame();
+    UpdateWindow(view.hwnd());  // the paint, at once
+    ASSERT_EQ(view.framesDrawn(), frames + 1);
+    EXPECT_EQ(ui.messages().size(), before);
+    ASSERT_TRUE(pumpUntil([&] { return ui.messages().size() >= before + 2; }));
+    EXPECT_NE(ui.messages()[before].find("Car shapes won't be displayed."), std::string::npos) << ui.messages()[before];
+    EXPECT_EQ(ui.messages().size(), before + 2);
+}

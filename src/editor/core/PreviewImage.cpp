@@ -1,11 +1,14 @@
 #include "core/PreviewImage.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "base/CodePage.h"
 #include "core/Editor.h"
 #include "core/ViewCaption.h"
 #include "datasets/ValueSetFolder.h"
+#include "files/SystemText.h"
 
 namespace varnisk {
 
@@ -42,6 +45,19 @@ void savePreviewImage(Editor& e, const std::function<void(const std::string& pat
     request.initialName = pictureName(e);
     const std::optional<FileDialogAnswer> answer = e.ui.saveFile(request);
     if (!answer || answer->path.empty()) return;
+    // A picture already there is replaced only when the user says so.
+    std::error_code error;
+    if (std::filesystem::exists(systemPath(answer->path), error)) {
+        Question q;
+        q.title = "Save Preview as Image";
+        q.text = utf8ToCp1252(answer->path) + " already exists.\n\nReplace it?";
+        q.answers = {"Replace", "Cancel"};
+        q.defaultAnswer = 1;
+        q.escapeAnswer = 1;
+        q.unattendedAnswer = 1;
+        q.unattendedNote = "The preview was not saved: " + utf8ToCp1252(answer->path) + " already exists.";
+        if (e.ui.ask(q) != 0) return;
+    }
     write(answer->path);
     e.setStatus("Preview saved as image");
 }

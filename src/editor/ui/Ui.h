@@ -22,11 +22,11 @@ struct FileDialogRequest {
     int filterIndex = 1;
     std::string defaultExt;
     std::string initialDir;
-    // The name the dialog proposes, in the system's own encoding; empty for none.
-    std::string initialName = {};
     // Files the dialog offers to pick at once (the value set files used
     // last, most recent first); empty for none.
     std::vector<std::string> recentFiles = {};
+    // The name the dialog proposes, in the system's own encoding; empty for none.
+    std::string initialName = {};
 };
 
 struct FileDialogAnswer {

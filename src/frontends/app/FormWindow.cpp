@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,8 +27,11 @@
 #include "base/CodePage.h"
 #include "core/ChangesWindow.h"
 #include "core/MainFrame.h"
+#include "core/PreviewImage.h"
 #include "core/WindowPlace.h"
+#include "core/WindowRules.h"
 #include "datasets/LoadDataSet.h"
+#include "opengl/PngWriter.h"
 #include "preview/DataFolder.h"
 
 namespace varnisk::app {
@@ -377,17 +381,22 @@ void FormWindow::relayMouse(Control& c, QWidget* w) {
     relay->holdContextMenu = [&c] { return static_cast<bool>(c.on.press); };
 }
 
-std::optional<FormWindow::WindowKey> FormWindow::windowKeyOf(const QKeyEvent& event) {
+std::optional<WindowKey> FormWindow::windowKeyOf(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-    if (event.key() == Qt::Key_Z && mods == Qt::ControlModifier) return WindowKey::Undo;
-    if (event.key() == Qt::Key_Y && mods == Qt::ControlModifier) return WindowKey::Redo;
-    if (event.key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return WindowKey::Redo;
-    if (event.key() == Qt::Key_L && mods == Qt::ControlModifier) return WindowKey::Changes;
-    // Ctrl with +, = or - (Shift may be needed for +), and Ctrl+0.
-    const bool ctrl = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
-    if (ctrl && (event.key() == Qt::Key_Plus || event.key() == Qt::Key_Equal)) return WindowKey::ZoomIn;
-    if (ctrl && (event.key() == Qt::Key_Minus || event.key() == Qt::Key_Underscore)) return WindowKey::ZoomOut;
-    if (event.key() == Qt::Key_0 && mods == Qt::ControlModifier) return WindowKey::ActualSize;
+    KeyChord chord;
+    chord.ctrl = (mods & Qt::ControlModifier) != 0;
+    chord.shift = (mods & Qt::ShiftModifier) != 0;
+    chord.alt = (mods & (Qt::AltModifier | Qt::MetaModifier)) != 0;
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        chord.key = static_cast<char32_t>('A' + (key - Qt::Key_A));
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        chord.key = static_cast<char32_t>('0' + (key - Qt::Key_0));
+    } else if (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus || key == Qt::Key_Underscore) {
+        chord.key = static_cast<char32_t>(key);  // Qt's codes of these keys are their characters
+    }
+    if (std::optional<WindowKey> k = varnisk::windowKeyOf(chord)) return k;
+    // The platform's own keys besides.
     if (event.matches(QKeySequence::ZoomIn)) return WindowKey::ZoomIn;
     if (event.matches(QKeySequence::ZoomOut)) return WindowKey::ZoomOut;
     if (event.matches(QKeySequence::Undo)) return WindowKey::Undo;
@@ -410,6 +419,7 @@ bool FormWindow::runWindowKey(const QKeyEvent& event) {
         if (!changeZoom(zoomOut(zoom::percent()))) editor_.ui.beep();
         break;
     case WindowKey::ActualSize: changeZoom(kZoomSteps.front()); break;
+    case WindowKey::SavePreview: savePreviewImage(); break;
     }
     return true;
 }
@@ -434,20 +444,43 @@ void FormWindow::lookAtGameFiles() {
 }
 
 Editor::CloseAnswer FormWindow::askBeforeClosing() {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kAppTitle),
-                    QStringLiteral("The sheet holds edits that were neither exported to the game nor saved "
-                                   "since the last import, export or save.\n\nExport them to the game before "
-                                   "closing?"),
-                    QMessageBox::NoButton, this);
-    QPushButton* exportButton = box.addButton(QStringLiteral("Export"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(exportButton);
-    box.setEscapeButton(cancel);
+    const Question question = closeQuestion();
+    QMessageBox box(QMessageBox::Warning, fromCp1252(question.title), fromCp1252(question.text), QMessageBox::NoButton,
+                    this);
+    std::vector<QPushButton*> buttons;
+    for (const std::string& answer : question.answers) {
+        buttons.push_back(box.addButton(fromCp1252(answer), QMessageBox::ActionRole));
+    }
+    box.setDefaultButton(buttons.at(static_cast<std::size_t>(question.defaultAnswer)));
+    box.setEscapeButton(buttons.at(static_cast<std::size_t>(question.escapeAnswer)));
     box.exec();
-    if (box.clickedButton() == exportButton) return Editor::CloseAnswer::Export;
-    if (box.clickedButton() == discard) return Editor::CloseAnswer::Discard;
-    return Editor::CloseAnswer::Cancel;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) return closeAnswerOf(static_cast<int>(i));
+    }
+    return closeAnswerOf(question.escapeAnswer);
+}
+
+void FormWindow::savePreviewImage() {
+    if (onSavePreview) {
+        onSavePreview();
+        return;
+    }
+    auto* view = dynamic_cast<ViewControl*>(widgetFor("GLView"));
+    if (view == nullptr) {
+        editor_.ui.beep();
+        return;
+    }
+    forward(nullptr, [&] {
+        varnisk::savePreviewImage(editor_, [view](const std::string& path) {
+            const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width()) * frame.height() * 4);
+            for (int y = 0; y < frame.height(); ++y) {
+                const uchar* line = frame.constScanLine(y);
+                std::copy(line, line + frame.width() * 4, rgba.begin() + static_cast<std::ptrdiff_t>(y) * frame.width() * 4);
+            }
+            writePng(path, frame.width(), frame.height(), rgba);
+        });
+    });
 }
 
 bool FormWindow::typeKey(Control& c, const QKeyEvent& event) {
@@ -700,6 +733,10 @@ void FormWindow::contextMenuEvent(QContextMenuEvent* event) {
         if (step == kZoomSteps.front()) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
         connect(a, &QAction::triggered, this, [this, step] { changeZoom(step); });
     }
+    menu.addSeparator();
+    QAction* picture = menu.addAction(QString::fromUtf8(kSavePreviewCaption));
+    picture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(picture, &QAction::triggered, this, [this] { savePreviewImage(); });
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -720,16 +757,10 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QPushButton* only = nullptr;
-        int buttons = 0;
-        for (const auto& control : form_.controls()) {
-            if (control->kind != ControlKind::Button || !control->visible || !control->enabled) continue;
-            ++buttons;
-            only = qobject_cast<QPushButton*>(widgetFor(*control));
-        }
-        if (buttons == 1 && only != nullptr) {
+        Control* only = returnButton(form_);
+        if (auto* button = only != nullptr ? qobject_cast<QPushButton*>(widgetFor(*only)) : nullptr) {
             event->accept();
-            only->click();  // as the user's click: the model hears it
+            button->click();  // as the user's click: the model hears it
             return;
         }
     }

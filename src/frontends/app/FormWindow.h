@@ -12,6 +12,7 @@ class QMimeData;
 
 #include "app/Widgets.h"
 #include "core/Editor.h"
+#include "core/WindowRules.h"
 
 namespace varnisk::app {
 
@@ -54,6 +55,12 @@ public:
     // whether to export them first; a message box unless a test puts its own.
     std::function<Editor::CloseAnswer()> askOnClose = [this] { return askBeforeClosing(); };
 
+    // Saves the frame the preview shows as a PNG picture, asking where
+    // (Ctrl+Shift+S in every window, and the right-click menu). A window
+    // without the view hands it to onSavePreview (the main window's).
+    void savePreviewImage();
+    std::function<void()> onSavePreview;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -61,7 +68,8 @@ protected:
     // Escape as from its title bar; Return presses its button when it has
     // only one (the credits' OK).
     void keyPressEvent(QKeyEvent* event) override;
-    // A right click where no control takes it offers the zoom.
+    // A right click where no control takes it offers the zoom and saving the
+    // preview as a picture.
     void contextMenuEvent(QContextMenuEvent* event) override;
     // The main window takes a value set file dropped onto it: one local file
     // whose name ends in .car, .cam or .tyr (any letter case) loads as by
@@ -73,11 +81,8 @@ protected:
 private:
     // The one local value set file a drag carries; nullopt for anything else.
     static std::optional<std::string> droppedValueSet(const QMimeData* data);
-    enum class WindowKey { Undo, Redo, Changes, ZoomIn, ZoomOut, ActualSize };
-    // The keys of every window, wherever the focus is: Ctrl+Z undoes,
-    // Ctrl+Y and Ctrl+Shift+Z (and the platform's own keys) redo, Ctrl+L
-    // shows the list of changes, Ctrl++ and Ctrl+- zoom in and out, Ctrl+0
-    // goes back to 100 percent.
+    // The keys of every window, wherever the focus is (core/WindowRules.h),
+    // and the platform's own keys for undo, redo and the zoom besides.
     static std::optional<WindowKey> windowKeyOf(const QKeyEvent& event);
     // Runs what such a key does; false for any other key.
     bool runWindowKey(const QKeyEvent& event);

@@ -92,6 +92,7 @@ std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& request, 
             }
         });
     }
+    if (!request.initialName.empty()) dialog.selectFile(fromPath(request.initialName));
     QString chosen;
     if (!request.recentFiles.empty()) offerRecentFiles(dialog, request.recentFiles, chosen);
     if (dialog.exec() != QDialog::Accepted || (chosen.isEmpty() && dialog.selectedFiles().isEmpty())) return std::nullopt;

@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     FormWindow creditsWindow(editor, editor.credits, FormWindow::OnClose::HideForm);
     FormWindow saveWindow(editor, editor.save, FormWindow::OnClose::HideForm);
     FormWindow changesWindow(editor, editor.changesForm, FormWindow::OnClose::HideForm);
+    // Ctrl+Shift+S saves the main window's preview from every window.
+    for (FormWindow* other : {&creditsWindow, &saveWindow, &changesWindow}) {
+        other->onSavePreview = [&mainWindow] { mainWindow.savePreviewImage(); };
+    }
     varnisk::app::zoom::listen([&ui] { ui.setCursorScale(varnisk::app::zoom::factor()); });
     ui.setRepaintPreview([&mainWindow] {
         if (auto* view = static_cast<varnisk::ViewControl*>(mainWindow.widgetFor("GLView"))) view->requestFrame();

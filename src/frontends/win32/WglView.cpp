@@ -31,8 +31,9 @@ HINSTANCE moduleInstance() { return GetModuleHandleW(nullptr); }
 // VARNISK_EXIT_AFTER_FIRST_FRAME=1 ends the program once the first frame is
 // swapped. VARNISK_BENCH_DRAG=N drags in the view once the first frame is
 // there, through the window's own message loop: a press in the middle, N
-// moves of 3 pixels, each posted as the mouse posts it and timed until the
-// frame it asked for is swapped, then the release; the times go to the file
+// moves of 3 pixels (the cursor moved there, the move posted as the mouse
+// posts it), each timed until the frame it asked for is swapped, then the
+// release; the times go to the file
 // VARNISK_BENCH_OUT and the program ends. Without these variables nothing
 // of this runs.
 constexpr UINT kBenchDragStart = WM_APP + 0x58;
@@ -80,12 +81,19 @@ void writeBenchDrag(const BenchDrag& b, const char* error) {
     std::fclose(f);
 }
 
+// The cursor to a point of the window's client area.
+void moveCursor(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    SetCursorPos(p.x, p.y);
+}
+
 // After every swapped frame.
 void benchAfterFrame(HWND hwnd, long long frames) {
     BenchDrag& b = benchDrag();
     if (frames == 1) {
         if (b.steps > 0) PostMessageW(hwnd, kBenchDragStart, 0, 0);
-        else if (b.exitAfterFirstFrame) PostQuitMessage(0);
+        else if (b.exitAfterFirstFrame) ExitProcess(0);  // the clock stops at the frame, not after the teardown
         return;
     }
     if (b.step < 0 || frames <= b.framesAt) return;
@@ -104,6 +112,8 @@ bool benchMessage(HWND hwnd, UINT message, long long frames) {
         GetClientRect(hwnd, &client);
         b.x0 = client.right / 2 - 3 * b.steps / 2;
         b.y = client.bottom / 2;
+        // The editor reads where the cursor is: it goes there first.
+        moveCursor(hwnd, client.right / 2, b.y);
         PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, b.y));
         b.step = 0;
         PostMessageW(hwnd, kBenchDragStep, 0, 0);
@@ -113,6 +123,7 @@ bool benchMessage(HWND hwnd, UINT message, long long frames) {
         SetTimer(hwnd, kBenchWatchdog, 5000, nullptr);
         b.framesAt = frames;
         b.posted = std::chrono::steady_clock::now();
+        moveCursor(hwnd, b.x0 + 3 * b.step, b.y);
         PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x0 + 3 * b.step, b.y));
         return true;
     case kBenchDragEnd:
