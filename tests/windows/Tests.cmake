@@ -83,5 +83,14 @@ if(CMAKE_CROSSCOMPILING AND VARNISK_PYTHON3)
   if(TARGET varnisk-win)
     add_test(NAME windows_resources_varnisk_exe
       COMMAND ${check} exe ${CMAKE_RC_COMPILER} $<TARGET_FILE:varnisk-win> ${PROJECT_VERSION} Varnisk --manifest ${icon_args})
+    # Varnisk.exe is built for the window's run (label `window`).
+    set_tests_properties(windows_resources_varnisk_exe PROPERTIES LABELS window)
   endif()
+endif()
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME windows_ui_dialogs
+    COMMAND ${CMAKE_COMMAND} -E env VARNISK_UI_DIALOGS=$<TARGET_FILE:varnisk_ui_dialogs>
+            VARNISK_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}
+            bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ui_dialogs.sh)
+  set_tests_properties(windows_ui_dialogs PROPERTIES LABELS window RESOURCE_LOCK x_display TIMEOUT 600)
 endif()

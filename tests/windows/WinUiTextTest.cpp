@@ -139,6 +139,13 @@ TEST(WinUiText, TheTaskDialogsButtonGivesItsAnswer) {
         EXPECT_EQ(answerOfButton(*c.question, c.shown, c.button), c.answer)
             << c.button << " shown " << c.shown << " escape " << c.question->escapeAnswer;
     }
+    // Each answer's button gives that answer back; the escape answer's is the
+    // cancel button that Escape and the close box press.
+    for (const Question* q : {&withEscape, &without}) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(answerOfButton(*q, true, answerButtonId(*q, i)), i) << i;
+    }
+    EXPECT_EQ(answerButtonId(withEscape, 2), IDCANCEL);
+    EXPECT_EQ(answerButtonId(without, 2), kFirstAnswerButton + 2);
 }
 
 }  // namespace

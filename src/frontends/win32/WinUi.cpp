@@ -126,7 +126,7 @@ int WinUi::ask(const Question& question) {
     for (const std::string& answer : question.answers) labels.push_back(textToWide(answer));
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        buttons.push_back({kFirstAnswerButton + static_cast<int>(i), labels[i].c_str()});
+        buttons.push_back({answerButtonId(question, static_cast<int>(i)), labels[i].c_str()});
     }
     const TaskDialogIndirectFn show = taskDialogIndirect();
     if (show == nullptr) return askWithMessageBox(parent, question, title);
@@ -135,7 +135,8 @@ int WinUi::ask(const Question& question) {
     config.cbSize = sizeof config;
     config.hwndParent = parent;
     // Escape and the close box answer only a question that has an escape
-    // answer; without one the close box is disabled and Escape does nothing.
+    // answer (its button is the cancel button); without one the close box is
+    // disabled and Escape does nothing.
     config.dwFlags = TDF_USE_HICON_MAIN | TDF_POSITION_RELATIVE_TO_WINDOW |
                      (question.escapeAnswer >= 0 ? TDF_ALLOW_DIALOG_CANCELLATION : 0);
     config.pszWindowTitle = title.c_str();
@@ -145,7 +146,7 @@ int WinUi::ask(const Question& question) {
     config.pButtons = buttons.empty() ? nullptr : buttons.data();
     const int count = static_cast<int>(buttons.size());
     config.nDefaultButton = question.defaultAnswer >= 0 && question.defaultAnswer < count
-                                ? kFirstAnswerButton + question.defaultAnswer
+                                ? answerButtonId(question, question.defaultAnswer)
                                 : 0;
     int pressed = 0;
     const HRESULT result = show(&config, &pressed, nullptr, nullptr);

@@ -87,6 +87,10 @@ void applyCustomColours(std::array<std::uint32_t, 16>& slots, const std::vector<
     }
 }
 
+int answerButtonId(const Question& question, int answer) {
+    return answer == question.escapeAnswer ? kCancelButton : kFirstAnswerButton + answer;
+}
+
 int answerOfButton(const Question& question, bool shown, int button) {
     const int count = static_cast<int>(question.answers.size());
     const int fallback = question.escapeAnswer >= 0 ? question.escapeAnswer : question.defaultAnswer;

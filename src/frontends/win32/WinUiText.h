@@ -45,11 +45,15 @@ void applyCustomColours(std::array<std::uint32_t, 16>& slots, const std::vector<
 
 // The task dialog's buttons carry these ids, one per answer in order.
 inline constexpr int kFirstAnswerButton = 1000;
+// The id of the button of an answer: the escape answer's button is the
+// dialog's cancel button (IDCANCEL), which Escape and the close box press;
+// the others count from kFirstAnswerButton.
+int answerButtonId(const Question& question, int answer);
 // The answer of a question for the button the task dialog returned: an
 // answer's own button gives its index; Escape or the close box (IDCANCEL,
 // possible only when the question has an escape answer) give the escape
-// answer; a dialog that failed to show gives the escape answer, or the
-// default one when there is none.
+// answer (its own button being the cancel button); a dialog that failed to
+// show gives the escape answer, or the default one when there is none.
 int answerOfButton(const Question& question, bool shown, int button);
 
 }  // namespace varnisk::win32
