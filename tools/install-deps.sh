@@ -13,6 +13,9 @@ varnisk_packages=(
   # The Windows build of the core and varnisk-cli: the cross compiler,
   # GoogleTest's sources for it, and Wine to run its tests.
   mingw-w64 googletest wine wine64
+  # The Windows window driven from outside under Xvfb: mouse and keys, screen
+  # grabs (tools/windows-window-tests.sh).
+  xdotool x11-apps
   # Wine's own Tahoma, the message font the Windows window measures its texts in.
   fonts-wine
   # Installing and the Debian package: the icon's PNG pictures, the package's
