@@ -216,6 +216,11 @@ keys alt+F4
 wait_for 10 dialog_shows || fail "closing with an edit not kept asks the question"
 sleep 1
 dialog=$(others | head -n 1)
+# Without a window manager nothing stacks a new window above the ones shown
+# before it: the question opens beneath the main window (and its preview,
+# which reads black from the X server). Raise it as a window manager would.
+xdotool windowraise "$dialog"
+sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 shot "$work/question.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
 probe drawn "$work/question.png" || fail "the question is drawn ($work/question.png)"
