@@ -13,19 +13,13 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "opengl/Framebuffer.h"
 
 namespace varnisk {
 
 namespace {
 
 constexpr const char* kNoContext = "no OpenGL context without a display: ";
-
-// A code the name lists below do not know: "<what> 0x<code in hex>".
-std::string unnamedCode(const char* what, unsigned code) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s 0x%04X", what, code);
-    return text;
-}
 
 std::string eglErrorName(EGLint code) {
     switch (code) {
@@ -47,41 +41,6 @@ std::string eglErrorName(EGLint code) {
     default: break;
     }
     return unnamedCode("EGL error", static_cast<unsigned>(code));
-}
-
-std::string glErrorName(GLenum code) {
-    switch (code) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    default: break;
-    }
-    return unnamedCode("GL error", static_cast<unsigned>(code));
-}
-
-std::string framebufferStatusName(GLenum status) {
-    switch (status) {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "GL_FRAMEBUFFER_UNSUPPORTED";
-    case 0: return "glCheckFramebufferStatus failed";
-    default: break;
-    }
-    return unnamedCode("framebuffer status", static_cast<unsigned>(status));
-}
-
-// Whether a space-separated extension list names `name`.
-bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(name);
-    for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length) {
-        const bool startsWord = at == list || at[-1] == ' ';
-        const bool endsWord = at[length] == '\0' || at[length] == ' ';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
 }
 
 template <typename Function>
@@ -119,44 +78,6 @@ void releaseDisplay(EGLDisplay display) {
     }
 }
 
-// The framebuffer-object entry points, by their core names (OpenGL 3.0 or
-// ARB_framebuffer_object) or the EXT ones.
-struct FramebufferFunctions {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLGETRENDERBUFFERPARAMETERIVPROC getRenderbufferParameteriv = nullptr;
-
-    bool load(const std::string& suffix) {
-        auto get = [&suffix](const char* name) { return eglGetProcAddress((std::string(name) + suffix).c_str()); };
-        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
-        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
-        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
-        checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
-        framebufferRenderbuffer =
-            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
-        genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
-        deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
-        bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
-        renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
-        getRenderbufferParameteriv =
-            reinterpret_cast<PFNGLGETRENDERBUFFERPARAMETERIVPROC>(get("glGetRenderbufferParameteriv"));
-        return genFramebuffers && deleteFramebuffers && bindFramebuffer && checkFramebufferStatus &&
-               framebufferRenderbuffer && genRenderbuffers && deleteRenderbuffers && bindRenderbuffer &&
-               renderbufferStorage && getRenderbufferParameteriv;
-    }
-};
-
-struct Framebuffer {
-    GLuint framebuffer = 0, colour = 0, depth = 0;
-};
-
 }  // namespace
 
 struct OffscreenContext::Impl {
@@ -164,11 +85,7 @@ struct OffscreenContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;  // a 1 × 1 pbuffer where surfaceless contexts are not offered
     std::string platform;
-    FramebufferFunctions fbo;
-    Framebuffer buffers;
-    GLenum depthFormat = 0;  // the one that worked, once one has
-    int depthBits = 0;       // what the driver gave for it
-    int width = 0, height = 0;
+    OffscreenFramebuffer framebuffer;
 
     ~Impl() {
         if (display == EGL_NO_DISPLAY) return;
@@ -178,10 +95,7 @@ struct OffscreenContext::Impl {
             const EGLDisplay previousDisplay = eglGetCurrentDisplay();
             const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
             const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
-            if (eglMakeCurrent(display, surface, surface, context) == EGL_TRUE) {
-                if (fbo.bindFramebuffer != nullptr) fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-                deleteFramebuffer(buffers);
-            }
+            if (eglMakeCurrent(display, surface, surface, context) == EGL_TRUE) framebuffer.release();
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
             if (previous != EGL_NO_CONTEXT && previous != context)
@@ -191,93 +105,7 @@ struct OffscreenContext::Impl {
         releaseDisplay(display);
     }
 
-    void deleteFramebuffer(Framebuffer& b) const {
-        if (b.framebuffer != 0) fbo.deleteFramebuffers(1, &b.framebuffer);
-        if (b.colour != 0) fbo.deleteRenderbuffers(1, &b.colour);
-        if (b.depth != 0) fbo.deleteRenderbuffers(1, &b.depth);
-        b = Framebuffer{};
-    }
-
     bool current() const { return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE; }
-
-    void bind() const {
-        fbo.bindFramebuffer(GL_FRAMEBUFFER, buffers.framebuffer);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-    }
-
-    // A renderbuffer of the format and size; 0 with `reason` set when the
-    // driver refuses it.
-    GLuint renderbuffer(GLenum format, int w, int h, std::string& reason) const {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        GLuint name = 0;
-        fbo.genRenderbuffers(1, &name);
-        fbo.bindRenderbuffer(GL_RENDERBUFFER, name);
-        fbo.renderbufferStorage(GL_RENDERBUFFER, format, w, h);
-        fbo.bindRenderbuffer(GL_RENDERBUFFER, 0);
-        const GLenum error = glGetError();
-        if (error == GL_NO_ERROR) return name;
-        fbo.deleteRenderbuffers(1, &name);
-        reason = glErrorName(error);
-        return 0;
-    }
-
-    // A complete framebuffer of w × h with the context current; false with
-    // `reason` set when there is none (nothing is left behind then).
-    bool makeFramebuffer(int w, int h, Framebuffer& out, std::string& reason) {
-        GLint maxRenderbuffer = 0;
-        GLint maxViewport[2] = {0, 0};
-        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
-        const int limitW = std::min(maxRenderbuffer, maxViewport[0]);
-        const int limitH = std::min(maxRenderbuffer, maxViewport[1]);
-        if (w > limitW || h > limitH) {
-            reason = "the driver draws at most " + std::to_string(limitW) + " x " + std::to_string(limitH) + " pixels";
-            return false;
-        }
-        Framebuffer b;
-        fbo.genFramebuffers(1, &b.framebuffer);
-        fbo.bindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
-        b.colour = renderbuffer(GL_RGBA8, w, h, reason);
-        bool complete = false;
-        if (b.colour != 0) {
-            fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.colour);
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-            glReadBuffer(GL_COLOR_ATTACHMENT0);
-            const GLenum formats[] = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24};
-            for (GLenum format : formats) {
-                if (depthFormat != 0 && format != depthFormat) continue;
-                b.depth = renderbuffer(format, w, h, reason);
-                if (b.depth == 0) continue;
-                fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.depth);
-                const GLenum status = fbo.checkFramebufferStatus(GL_FRAMEBUFFER);
-                if (status == GL_FRAMEBUFFER_COMPLETE) {
-                    if (depthFormat == 0) {
-                        GLint bits = 0;
-                        fbo.bindRenderbuffer(GL_RENDERBUFFER, b.depth);
-                        fbo.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &bits);
-                        fbo.bindRenderbuffer(GL_RENDERBUFFER, 0);
-                        depthBits = bits;
-                    }
-                    depthFormat = format;
-                    complete = true;
-                    break;
-                }
-                reason = framebufferStatusName(status);
-                fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-                fbo.deleteRenderbuffers(1, &b.depth);
-                b.depth = 0;
-            }
-        }
-        if (!complete) {
-            fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-            deleteFramebuffer(b);
-            return false;
-        }
-        out = b;
-        return true;
-    }
 
     // Sets up a context on an initialised display; false with `reason` set
     // when it cannot.
@@ -319,30 +147,9 @@ struct OffscreenContext::Impl {
             reason = "the context cannot be made current (" + eglErrorName(eglGetError()) + ")";
             return false;
         }
-        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        if (version == nullptr) {
-            reason = "the context names no OpenGL version";
-            return false;
-        }
-        int major = 0;
-        if (std::sscanf(version, "%d", &major) != 1) major = 0;
-        if (major >= 3) {
-            GLint profile = 0;
-            glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-            if ((profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0 && (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) == 0) {
-                reason = std::string("the driver offers only a core profile (") + version + ")";
-                return false;
-            }
-        }
-        const auto* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        const bool loaded = major >= 3 || hasExtension(glExtensions, "GL_ARB_framebuffer_object")
-                                ? fbo.load("")
-                                : hasExtension(glExtensions, "GL_EXT_framebuffer_object") && fbo.load("EXT");
-        if (!loaded) {
-            reason = std::string("the OpenGL driver has no framebuffer objects (") + version + ")";
-            return false;
-        }
-        return true;
+        return framebuffer.load(
+            [](const char* name) { return reinterpret_cast<OffscreenFramebuffer::Function>(eglGetProcAddress(name)); },
+            reason);
     }
 };
 
@@ -369,13 +176,10 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
         auto impl = std::make_unique<Impl>();
         impl->display = display;
         impl->platform = name;
-        if (!impl->makeContext(reason) || !impl->makeFramebuffer(width, height, impl->buffers, reason)) {
+        if (!impl->makeContext(reason) || !impl->framebuffer.setSize(width, height, reason)) {
             reasons.push_back(name + ": " + reason);
             return nullptr;  // the Impl's destructor releases what it got
         }
-        impl->width = width;
-        impl->height = height;
-        impl->bind();
         return std::unique_ptr<OffscreenContext>(new OffscreenContext(std::move(impl)));
     };
 
@@ -414,54 +218,24 @@ void OffscreenContext::makeCurrent() {
     if (!impl_->current())
         throw ProgramError("The offscreen OpenGL context cannot be made current (" + eglErrorName(eglGetError()) +
                            ").");
-    impl_->bind();
+    impl_->framebuffer.bind();
 }
 
 void OffscreenContext::resize(int width, int height) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
     makeCurrent();
-    if (width == impl_->width && height == impl_->height) return;
-    Framebuffer fresh;
-    std::string reason;
-    if (!impl_->makeFramebuffer(width, height, fresh, reason)) {
-        impl_->bind();
-        throw ProgramError("The offscreen view cannot be " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels: " + reason + ".");
-    }
-    impl_->fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    impl_->deleteFramebuffer(impl_->buffers);
-    impl_->buffers = fresh;
-    impl_->width = width;
-    impl_->height = height;
-    impl_->bind();
+    impl_->framebuffer.resize(width, height);
 }
 
-int OffscreenContext::width() const { return impl_->width; }
-int OffscreenContext::height() const { return impl_->height; }
-int OffscreenContext::depthBits() const { return impl_->depthBits; }
+int OffscreenContext::width() const { return impl_->framebuffer.width(); }
+int OffscreenContext::height() const { return impl_->framebuffer.height(); }
+int OffscreenContext::depthBits() const { return impl_->framebuffer.depthBits(); }
 const std::string& OffscreenContext::platform() const { return impl_->platform; }
 
 std::vector<std::uint8_t> OffscreenContext::readRgba() const {
     if (!impl_->current())
         throw ProgramError("The offscreen OpenGL context cannot be made current (" + eglErrorName(eglGetError()) +
                            ").");
-    impl_->bind();
-    const auto w = static_cast<std::size_t>(impl_->width);
-    const auto h = static_cast<std::size_t>(impl_->height);
-    const std::size_t row = w * 4;
-    std::vector<std::uint8_t> pixels(row * h);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, impl_->width, impl_->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    // OpenGL gives the bottom row first.
-    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
-                         pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
-                         pixels.begin() + static_cast<std::ptrdiff_t>(bottom * row));
-    return pixels;
+    return impl_->framebuffer.readRgba();
 }
 
 }  // namespace varnisk
