@@ -26,6 +26,7 @@
 
 #include "BareScene.h"
 #include "CarDesigns.h"
+#include "opengl/WglPixelFormat.h"
 
 namespace {
 
@@ -214,16 +215,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                 277, 59, 320, 239, bare.frame, nullptr, instance, nullptr);
     if (bare.view == nullptr) return fail("CreateWindowEx (view)");
     bare.dc = GetDC(bare.view);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 32;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    const int format = ChoosePixelFormat(bare.dc, &pfd);
-    if (format == 0 || !SetPixelFormat(bare.dc, format, &pfd)) return fail("SetPixelFormat");
+    if (varnisk::setPreviewPixelFormat(bare.dc, 32) != nullptr) return fail("SetPixelFormat");
     bare.rc = wglCreateContext(bare.dc);
     if (bare.rc == nullptr || !wglMakeCurrent(bare.dc, bare.rc)) return fail("wglCreateContext");
     glViewport(0, 0, 320, 239);

@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "files/SystemText.h"
 #include "opengl/Framebuffer.h"
+#include "opengl/WglPixelFormat.h"
 
 // The preview's headless host on Windows, which has no OpenGL context
 // without a window: a hidden window of its own with a WGL context, drawing
@@ -82,19 +83,7 @@ struct OffscreenContext::Impl {
         if (window == nullptr) return refused("CreateWindowEx");
         dc = GetDC(window);
         if (dc == nullptr) return refused("GetDC");
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        pfd.nVersion = 1;
-        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        pfd.iPixelType = PFD_TYPE_RGBA;
-        pfd.cColorBits = 32;
-        pfd.cDepthBits = 24;
-        pfd.iLayerType = PFD_MAIN_PLANE;
-        SetLastError(0);
-        const int format = ChoosePixelFormat(dc, &pfd);
-        if (format == 0) return refused("ChoosePixelFormat");
-        SetLastError(0);
-        if (!SetPixelFormat(dc, format, &pfd)) return refused("SetPixelFormat");
+        if (const char* step = setPreviewPixelFormat(dc, 24)) return refused(step);
         SetLastError(0);
         context = wglCreateContext(dc);
         if (context == nullptr) return refused("wglCreateContext");

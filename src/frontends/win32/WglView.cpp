@@ -13,6 +13,7 @@
 #include "core/Editor.h"
 #include "files/SystemText.h"
 #include "opengl/ForwardingGl.h"
+#include "opengl/WglPixelFormat.h"
 #include "preview/Scene.h"
 
 namespace varnisk::win32 {
@@ -205,22 +206,7 @@ WglView::WglView(Editor& editor, std::string ownDataDir, HWND parent, RECT bound
         dc_ = GetDC(hwnd_);
         if (dc_ == nullptr) throwLastError();
 
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        pfd.nVersion = 1;
-        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        pfd.iPixelType = PFD_TYPE_RGBA;
-        pfd.cColorBits = 32;
-        pfd.cDepthBits = 32;  // the driver gives the most it has up to that
-        pfd.cStencilBits = 0;
-        pfd.cAccumBits = 0;
-        pfd.cAuxBuffers = 0;
-        pfd.iLayerType = PFD_MAIN_PLANE;
-        SetLastError(0);
-        const int format = ChoosePixelFormat(dc_, &pfd);
-        if (format == 0) throwLastError();
-        SetLastError(0);
-        if (!SetPixelFormat(dc_, format, &pfd)) throwLastError();
+        if (setPreviewPixelFormat(dc_, 32) != nullptr) throwLastError();
         SetLastError(0);
         rc_ = wglCreateContext(dc_);
         if (rc_ == nullptr) throwLastError();
