@@ -1,4 +1,4 @@
-#include "opengl/OffscreenView.h"
+#include "opengl/OffscreenContextImpl.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -12,8 +12,6 @@
 #include <mutex>
 #include <utility>
 
-#include "base/Errors.h"
-#include "opengl/Framebuffer.h"
 
 namespace varnisk {
 
@@ -80,14 +78,12 @@ void releaseDisplay(EGLDisplay display) {
 
 }  // namespace
 
-struct OffscreenContext::Impl {
+struct EglContext final : OffscreenContext::Impl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;  // a 1 × 1 pbuffer where surfaceless contexts are not offered
-    std::string platform;
-    OffscreenFramebuffer framebuffer;
 
-    ~Impl() {
+    ~EglContext() override {
         if (display == EGL_NO_DISPLAY) return;
         if (context != EGL_NO_CONTEXT) {
             // Whatever was current on this thread before, it comes back after.
@@ -105,7 +101,9 @@ struct OffscreenContext::Impl {
         releaseDisplay(display);
     }
 
-    bool current() const { return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE; }
+    std::string lastError() const override { return eglErrorName(eglGetError()); }
+
+    bool current() const override { return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE; }
 
     // Sets up a context on an initialised display; false with `reason` set
     // when it cannot.
@@ -153,10 +151,6 @@ struct OffscreenContext::Impl {
     }
 };
 
-OffscreenContext::OffscreenContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-OffscreenContext::~OffscreenContext() = default;
-
 std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error) {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -173,7 +167,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
             reasons.push_back(name + ": " + reason);
             return nullptr;
         }
-        auto impl = std::make_unique<Impl>();
+        auto impl = std::make_unique<EglContext>();
         impl->display = display;
         impl->platform = name;
         if (!impl->makeContext(reason) || !impl->framebuffer.setSize(width, height, reason)) {
@@ -212,30 +206,6 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
     error = kNoContext;
     for (std::size_t i = 0; i < reasons.size(); ++i) error += (i == 0 ? "" : "; ") + reasons[i];
     return nullptr;
-}
-
-void OffscreenContext::makeCurrent() {
-    if (!impl_->current())
-        throw ProgramError("The offscreen OpenGL context cannot be made current (" + eglErrorName(eglGetError()) +
-                           ").");
-    impl_->framebuffer.bind();
-}
-
-void OffscreenContext::resize(int width, int height) {
-    makeCurrent();
-    impl_->framebuffer.resize(width, height);
-}
-
-int OffscreenContext::width() const { return impl_->framebuffer.width(); }
-int OffscreenContext::height() const { return impl_->framebuffer.height(); }
-int OffscreenContext::depthBits() const { return impl_->framebuffer.depthBits(); }
-const std::string& OffscreenContext::platform() const { return impl_->platform; }
-
-std::vector<std::uint8_t> OffscreenContext::readRgba() const {
-    if (!impl_->current())
-        throw ProgramError("The offscreen OpenGL context cannot be made current (" + eglErrorName(eglGetError()) +
-                           ").");
-    return impl_->framebuffer.readRgba();
 }
 
 }  // namespace varnisk

@@ -1,4 +1,4 @@
-#include "opengl/OffscreenView.h"
+#include "opengl/OffscreenContextImpl.h"
 
 #include <windows.h>
 
@@ -6,9 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/Errors.h"
 #include "files/SystemText.h"
-#include "opengl/Framebuffer.h"
 #include "opengl/WglPixelFormat.h"
 
 // The preview's headless host on Windows, which has no OpenGL context
@@ -37,14 +35,14 @@ std::string systemText(DWORD code) {
 
 }  // namespace
 
-struct OffscreenContext::Impl {
+struct WglContext final : OffscreenContext::Impl {
     HWND window = nullptr;
     HDC dc = nullptr;
     HGLRC context = nullptr;
-    std::string platform = "wgl";
-    OffscreenFramebuffer framebuffer;
 
-    ~Impl() {
+    WglContext() { platform = "wgl"; }
+
+    ~WglContext() override {
         if (context != nullptr) {
             // Whatever was current on this thread before, it comes back after.
             const HGLRC previous = wglGetCurrentContext();
@@ -58,7 +56,9 @@ struct OffscreenContext::Impl {
         if (window != nullptr) DestroyWindow(window);
     }
 
-    bool current() const { return wglMakeCurrent(dc, context) != FALSE; }
+    std::string lastError() const override { return systemText(GetLastError()); }
+
+    bool current() const override { return wglMakeCurrent(dc, context) != FALSE; }
 
     // The hidden window and its context, current; false with `reason` set
     // when the system refuses a step.
@@ -99,14 +99,10 @@ struct OffscreenContext::Impl {
     }
 };
 
-OffscreenContext::OffscreenContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-OffscreenContext::~OffscreenContext() = default;
-
 std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<WglContext>();
     std::string reason;
     if (!impl->makeContext(reason) || !impl->framebuffer.setSize(width, height, reason)) {
         error = kNoContext + reason;
@@ -114,28 +110,6 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
     }
     error.clear();
     return std::unique_ptr<OffscreenContext>(new OffscreenContext(std::move(impl)));
-}
-
-void OffscreenContext::makeCurrent() {
-    if (!impl_->current())
-        throw ProgramError("The offscreen OpenGL context cannot be made current (" + systemText(GetLastError()) + ").");
-    impl_->framebuffer.bind();
-}
-
-void OffscreenContext::resize(int width, int height) {
-    makeCurrent();
-    impl_->framebuffer.resize(width, height);
-}
-
-int OffscreenContext::width() const { return impl_->framebuffer.width(); }
-int OffscreenContext::height() const { return impl_->framebuffer.height(); }
-int OffscreenContext::depthBits() const { return impl_->framebuffer.depthBits(); }
-const std::string& OffscreenContext::platform() const { return impl_->platform; }
-
-std::vector<std::uint8_t> OffscreenContext::readRgba() const {
-    if (!impl_->current())
-        throw ProgramError("The offscreen OpenGL context cannot be made current (" + systemText(GetLastError()) + ").");
-    return impl_->framebuffer.readRgba();
 }
 
 }  // namespace varnisk
