@@ -338,11 +338,24 @@ TEST_F(WinWindows, TheTeamsOfTwoSlotsSwap) {
     EXPECT_EQ(textOf(handle("LMDSlot0")), wide(first));
 }
 
-// The window makes no more at its start than it shows: a page of the page
-// control not showing has no children until it is first chosen; then every
+// The window makes no more at its start than it shows, the preview first: a
+// page of the page control not showing has no children until it is first
+// chosen; then every
 // control of it has its child window, and Tab goes from field to field in
 // the form's order. The small windows are made as their forms first show.
 TEST_F(WinWindows, APagesAndASmallWindowsControlsAreMadeAsTheyFirstShow) {
+    // Shown, the main window made the controls of the page showing after its
+    // preview's first frame, unasked; the preview stands above its frame
+    // and below its caption.
+    ASSERT_NE(FindWindowExW(main.hwnd(), nullptr, WC_TABCONTROLW, nullptr), nullptr);
+    const auto above = [](HWND upper, HWND lower) {
+        for (HWND h = GetWindow(upper, GW_HWNDNEXT); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h == lower) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(above(handle("GLView"), handle("Panel26")));
+    EXPECT_TRUE(above(handle("ViewCaption"), handle("GLView")));
     const Control& tabs = control("Onglets");
     const auto onPage = [](const Control& c, const Control* page) {
         for (const Control* p = c.parent; p != nullptr; p = p->parent) {

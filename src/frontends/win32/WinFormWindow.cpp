@@ -272,10 +272,15 @@ void WinFormWindow::build() {
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 600);
+    // Shown, the window draws its preview first: the other controls wait
+    // for that frame.
+    for (const auto& control : form_.controls()) {
+        if (control->kind == ControlKind::View) holdRest_ = true;
+    }
     {
         Syncing syncing(syncing_);
         for (const auto& control : form_.controls()) {
-            if (waitingPage(*control) == nullptr) make(*control);
+            if (waitingPage(*control) == nullptr && !heldBack(*control)) make(*control);
         }
         for (const auto& control : form_.controls()) syncControl(*control);
     }
@@ -529,9 +534,39 @@ void WinFormWindow::fillPage(const Control& page) {
     for (Control* c : made) syncControl(*c);
 }
 
+bool WinFormWindow::heldBack(const Control& c) const {
+    if (!holdRest_ || c.kind == ControlKind::View) return false;
+    // The preview's parents come with it.
+    for (const auto& control : form_.controls()) {
+        if (control->kind != ControlKind::View) continue;
+        for (const Control* p = control->parent; p != nullptr; p = p->parent) {
+            if (p == &c) return false;
+        }
+    }
+    return true;
+}
+
+void WinFormWindow::makeRest() {
+    if (!holdRest_) return;
+    holdRest_ = false;
+    Syncing syncing(syncing_);
+    std::vector<Control*> made;
+    for (const auto& control : form_.controls()) {
+        if (!byControl_.contains(control.get()) && waitingPage(*control) == nullptr) {
+            make(*control);
+            made.push_back(control.get());
+        }
+    }
+    // The preview stands above the frame around it; the overlays over it
+    // (its caption, the changes badge) are raised above it as they sync.
+    if (view_ != nullptr) SetWindowPos(view_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (Control* c : made) syncControl(*c);
+}
+
 HWND WinFormWindow::handleFor(const Control& control) const {
     auto* self = const_cast<WinFormWindow*>(this);
     self->build();
+    self->makeRest();
     while (const Control* page = waitingPage(control)) self->fillPage(*page);
     auto it = byControl_.find(&control);
     return it == byControl_.end() ? nullptr : it->second->hwnd;
@@ -1036,6 +1071,11 @@ void WinFormWindow::syncWindow() {
             if (!placed_) centreOnScreen();
             ShowWindow(hwnd_, SW_SHOW);
             SetForegroundWindow(hwnd_);
+            if (holdRest_) {
+                // The preview's first frame, then everything else.
+                if (view_ != nullptr) UpdateWindow(view_->hwnd());
+                makeRest();
+            }
         } else if (form_.raiseCount() != raiseCount_) {
             if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
             SetForegroundWindow(hwnd_);

@@ -112,6 +112,10 @@ private:
     // Makes the children of a waiting page (but those of pages inside it
     // that wait in turn) and brings them up to date.
     void fillPage(const Control& page);
+    // A window with the preview makes the preview first and the rest once
+    // the preview has drawn its first frame (or a control is asked for).
+    bool heldBack(const Control& c) const;
+    void makeRest();
     HWND parentFor(const Control& c) const;
     Piece* pieceOf(HWND hwnd) const;
     RECT pixels(const Rect& bounds) const;
@@ -151,6 +155,7 @@ private:
     std::unordered_map<const Control*, Piece*> byControl_;
     std::unordered_map<HWND, Piece*> byHandle_;
     std::unordered_set<const Control*> waitingPages_;
+    bool holdRest_ = false;
     std::unique_ptr<WglView> view_;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
