@@ -550,6 +550,10 @@ void WinFormWindow::makeRest() {
     if (!holdRest_) return;
     holdRest_ = false;
     Syncing syncing(syncing_);
+    // Made and placed unseen, then drawn at once: a window on the screen
+    // would otherwise work out what shows of it at every child's step.
+    const bool shown = IsWindowVisible(hwnd_) != FALSE;
+    if (shown) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     std::vector<Control*> made;
     for (const auto& control : form_.controls()) {
         if (!byControl_.contains(control.get()) && waitingPage(*control) == nullptr) {
@@ -561,6 +565,10 @@ void WinFormWindow::makeRest() {
     // (its caption, the changes badge) are raised above it as they sync.
     if (view_ != nullptr) SetWindowPos(view_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (Control* c : made) syncControl(*c);
+    if (shown) {
+        SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
 }
 
 HWND WinFormWindow::handleFor(const Control& control) const {
