@@ -338,6 +338,108 @@ TEST_F(WinWindows, TheTeamsOfTwoSlotsSwap) {
     EXPECT_EQ(textOf(handle("LMDSlot0")), wide(first));
 }
 
+// The window makes no more at its start than it shows, the preview first: a
+// page of the page control not showing has no children until it is first
+// chosen; then every
+// control of it has its child window, and Tab goes from field to field in
+// the form's order. The small windows are made as their forms first show.
+TEST_F(WinWindows, APagesAndASmallWindowsControlsAreMadeAsTheyFirstShow) {
+    // Shown, the main window made the controls of the page showing after its
+    // preview's first frame, unasked; the preview stands above its frame
+    // and below its caption.
+    ASSERT_NE(FindWindowExW(main.hwnd(), nullptr, WC_TABCONTROLW, nullptr), nullptr);
+    const auto above = [](HWND upper, HWND lower) {
+        for (HWND h = GetWindow(upper, GW_HWNDNEXT); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h == lower) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(above(handle("GLView"), handle("Panel26")));
+    EXPECT_TRUE(above(handle("ViewCaption"), handle("GLView")));
+    const Control& tabs = control("Onglets");
+    const auto onPage = [](const Control& c, const Control* page) {
+        for (const Control* p = c.parent; p != nullptr; p = p->parent) {
+            if (p == page) return true;
+        }
+        return false;
+    };
+    // Each page but the one showing: no child windows before it shows.
+    std::vector<const Control*> pages;
+    for (const auto& c : editor.main.controls()) {
+        if (c->parent == &tabs && c->kind == ControlKind::Page) pages.push_back(c.get());
+    }
+    ASSERT_GT(pages.size(), 5u);
+    const int shown = tabs.index;
+    for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+        HWND page = main.handleFor(*pages[static_cast<std::size_t>(i)]);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(GetWindow(page, GW_CHILD) == nullptr, i != shown) << pages[static_cast<std::size_t>(i)]->caption;
+    }
+
+    // The slots' page, chosen: its controls under it at their bounds.
+    const Control* page = pages[5];
+    HWND pageWindow = main.handleFor(*page);
+    selectTab(5);
+    EXPECT_TRUE(IsWindowVisible(pageWindow));
+    EXPECT_NE(GetWindow(pageWindow, GW_CHILD), nullptr);
+    // Tab from each field to the next one the form puts after it, where no
+    // other control taking Tab stands between.
+    std::vector<const Control*> stops;
+    for (const auto& c : editor.main.controls()) {
+        if (!onPage(*c, page)) continue;
+        HWND h = main.handleFor(*c);
+        ASSERT_NE(h, nullptr) << c->name;
+        EXPECT_TRUE(IsChild(pageWindow, h)) << c->name;
+        const bool takesTab = (c->kind == ControlKind::Edit || c->kind == ControlKind::Check ||
+                               c->kind == ControlKind::Button || c->kind == ControlKind::Choice) &&
+                              IsWindowVisible(h) && IsWindowEnabled(h);
+        if (takesTab) stops.push_back(c.get());
+    }
+    int tabbed = 0;
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const Control& from = *stops[i];
+        const Control& to = *stops[i + 1];
+        if (from.kind != ControlKind::Edit || to.kind != ControlKind::Edit || from.parent != to.parent) continue;
+        SetFocus(main.handleFor(from));
+        keyDown(main.handleFor(from), VK_TAB);
+        EXPECT_EQ(GetFocus(), main.handleFor(to)) << from.name << " -> " << to.name;
+        ++tabbed;
+    }
+    EXPECT_GE(tabbed, 3);
+
+    // The credits: no window of their own until they show, then their
+    // controls in it.
+    auto formWindows = [] {
+        int count = 0;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM n) {
+                wchar_t cls[32] = {};
+                GetClassNameW(h, cls, 31);
+                if (std::wstring(cls) == L"VarniskForm") ++*reinterpret_cast<int*>(n);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&count));
+        return count;
+    };
+    EXPECT_EQ(formWindows(), 1);
+    ASSERT_FALSE(credits.made());
+    editor.dispatch([&] { editor.credits.show(); });
+    pump();
+    ASSERT_TRUE(credits.made());
+    EXPECT_EQ(formWindows(), 2);
+    ASSERT_TRUE(IsWindowVisible(credits.hwnd()));
+    ASSERT_FALSE(editor.credits.controls().empty());
+    for (const auto& c : editor.credits.controls()) {
+        HWND h = credits.handleFor(*c);
+        ASSERT_NE(h, nullptr) << c->name;
+        EXPECT_TRUE(IsChild(credits.hwnd(), h)) << c->name;
+        EXPECT_EQ(IsWindowVisible(h) != FALSE, c->visible) << c->name;
+    }
+    EXPECT_FALSE(save.made());
+    EXPECT_FALSE(changes.made());
+}
+
 // Closing the main window with edits neither exported nor saved asks first;
 // Cancel keeps it open, Discard closes it and ends the program. A small
 // window only hides, with its close box or Escape.

@@ -237,6 +237,24 @@ WinFormWindow::WinFormWindow(Editor& editor, Form& form, OnClose onClose)
     : editor_(editor), form_(form), onClose_(onClose) {
     registerClasses();
     askOnClose = [this] { return askBeforeClosing(); };
+    gWindows.push_back(this);
+    // Until the window is made, the form's changes have nothing to show.
+    form_.onControlChanged = [this](Control& c) { syncControl(c); };
+    form_.onWindowChanged = [this] { syncWindow(); };
+    form_.onFocusRequest = [this](Control& c) { focusControl(c); };
+    raiseCount_ = form_.raiseCount();
+    // The main window is placed before it shows; a small one is made as its
+    // form first shows.
+    if (onClose_ == OnClose::EndProgram || form_.visible()) build();
+}
+
+HWND WinFormWindow::hwnd() const {
+    const_cast<WinFormWindow*>(this)->build();
+    return hwnd_;
+}
+
+void WinFormWindow::build() {
+    if (hwnd_ != nullptr) return;
     const bool sizable = form_.minWidth() + form_.minHeight() > 0;
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     if (sizable) style |= WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -244,21 +262,28 @@ WinFormWindow::WinFormWindow(Editor& editor, Form& form, OnClose onClose)
                             CW_USEDEFAULT, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinFormWindow::windowProc));
-    if (gWindows.empty()) gDpi = windowDpi(hwnd_);
-    gWindows.push_back(this);
+    // The density of the first window made is every window's.
+    static bool dpiKnown = false;
+    if (!dpiKnown) {
+        gDpi = windowDpi(hwnd_);
+        dpiKnown = true;
+    }
     makeFonts();
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 600);
+    // Shown, the window draws its preview first: the other controls wait
+    // for that frame.
+    for (const auto& control : form_.controls()) {
+        if (control->kind == ControlKind::View) holdRest_ = true;
+    }
     {
         Syncing syncing(syncing_);
-        for (const auto& control : form_.controls()) make(*control);
+        for (const auto& control : form_.controls()) {
+            if (waitingPage(*control) == nullptr && !heldBack(*control)) make(*control);
+        }
         for (const auto& control : form_.controls()) syncControl(*control);
     }
-    form_.onControlChanged = [this](Control& c) { syncControl(c); };
-    form_.onWindowChanged = [this] { syncWindow(); };
-    form_.onFocusRequest = [this](Control& c) { focusControl(c); };
-    raiseCount_ = form_.raiseCount();
     if (onClose_ == OnClose::EndProgram) {
         // A value set file dropped anywhere on it loads; the fields take no
         // drops of their own.
@@ -277,8 +302,10 @@ WinFormWindow::~WinFormWindow() {
     view_.reset();
     std::erase(gWindows, this);
     if (tips_ != nullptr) DestroyWindow(tips_);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
+    if (hwnd_ != nullptr) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
     for (auto& [stretch, font] : narrowFonts_) DeleteObject(font);
     if (font_ != nullptr) DeleteObject(font_);
     if (boldFont_ != nullptr) DeleteObject(boldFont_);
@@ -453,7 +480,15 @@ void WinFormWindow::make(Control& c) {
         SendMessageW(piece.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     }
     if (c.kind == ControlKind::Page) {
-        if (auto it = byControl_.find(c.parent); it != byControl_.end()) it->second->pages.push_back(&piece);
+        if (auto it = byControl_.find(c.parent); it != byControl_.end()) {
+            Piece& tabs = *it->second;
+            // A page not showing yet gets its children as it first shows.
+            const int index = static_cast<int>(tabs.pages.size());
+            tabs.pages.push_back(&piece);
+            if (tabs.c->kind == ControlKind::Choice && tabs.c->style == ChoiceStyle::Pages && index != tabs.c->index) {
+                waitingPages_.insert(&c);
+            }
+        }
     }
     // Every child but the preview carries a tooltip the window fills in.
     if (c.kind != ControlKind::View) {
@@ -475,7 +510,72 @@ WinFormWindow::Piece* WinFormWindow::pieceOf(HWND hwnd) const {
     return it == byHandle_.end() ? nullptr : it->second;
 }
 
+const Control* WinFormWindow::waitingPage(const Control& c) const {
+    // The outermost: a page inside a page waits for that one first.
+    const Control* waiting = nullptr;
+    for (const Control* p = c.parent; p != nullptr; p = p->parent) {
+        if (waitingPages_.contains(p)) waiting = p;
+    }
+    return waiting;
+}
+
+void WinFormWindow::fillPage(const Control& page) {
+    if (waitingPages_.erase(&page) == 0) return;
+    Syncing syncing(syncing_);
+    // Made in the form's order, under the page: Tab reaches them in that
+    // order, after the page's place among its siblings.
+    std::vector<Control*> made;
+    for (const auto& control : form_.controls()) {
+        if (!byControl_.contains(control.get()) && waitingPage(*control) == nullptr) {
+            make(*control);
+            made.push_back(control.get());
+        }
+    }
+    for (Control* c : made) syncControl(*c);
+}
+
+bool WinFormWindow::heldBack(const Control& c) const {
+    if (!holdRest_ || c.kind == ControlKind::View) return false;
+    // The preview's parents come with it.
+    for (const auto& control : form_.controls()) {
+        if (control->kind != ControlKind::View) continue;
+        for (const Control* p = control->parent; p != nullptr; p = p->parent) {
+            if (p == &c) return false;
+        }
+    }
+    return true;
+}
+
+void WinFormWindow::makeRest() {
+    if (!holdRest_) return;
+    holdRest_ = false;
+    Syncing syncing(syncing_);
+    // Made and placed unseen, then drawn at once: a window on the screen
+    // would otherwise work out what shows of it at every child's step.
+    const bool shown = IsWindowVisible(hwnd_) != FALSE;
+    if (shown) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    std::vector<Control*> made;
+    for (const auto& control : form_.controls()) {
+        if (!byControl_.contains(control.get()) && waitingPage(*control) == nullptr) {
+            make(*control);
+            made.push_back(control.get());
+        }
+    }
+    // The preview stands above the frame around it; the overlays over it
+    // (its caption, the changes badge) are raised above it as they sync.
+    if (view_ != nullptr) SetWindowPos(view_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (Control* c : made) syncControl(*c);
+    if (shown) {
+        SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+}
+
 HWND WinFormWindow::handleFor(const Control& control) const {
+    auto* self = const_cast<WinFormWindow*>(this);
+    self->build();
+    self->makeRest();
+    while (const Control* page = waitingPage(control)) self->fillPage(*page);
     auto it = byControl_.find(&control);
     return it == byControl_.end() ? nullptr : it->second->hwnd;
 }
@@ -486,6 +586,7 @@ HWND WinFormWindow::handleFor(std::string_view name) const {
 }
 
 std::vector<HWND> WinFormWindow::buttonsOf(const Control& control) const {
+    handleFor(control);
     auto it = byControl_.find(&control);
     return it == byControl_.end() ? std::vector<HWND>{} : it->second->buttons;
 }
@@ -504,6 +605,7 @@ RECT workAreaOf(HWND hwnd) {
 }  // namespace
 
 void WinFormWindow::centreOnScreen() {
+    build();
     const RECT area = workAreaOf(hwnd_);
     RECT frame{};
     GetWindowRect(hwnd_, &frame);
@@ -514,6 +616,7 @@ void WinFormWindow::centreOnScreen() {
 }
 
 void WinFormWindow::placeAt(POINT topLeft) {
+    build();
     SetWindowPos(hwnd_, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     placed_ = true;
 }
@@ -541,6 +644,7 @@ bool WinFormWindow::changeZoom(int wanted) {
 }
 
 void WinFormWindow::applyScale() {
+    if (hwnd_ == nullptr) return;  // made at the scale of its time
     makeFonts();
     {
         Syncing syncing(syncing_);
@@ -858,6 +962,7 @@ void WinFormWindow::syncTabs(Piece& piece) {
         const RECT want{0, top, client.right, std::max<LONG>(top, client.bottom)};
         if (!EqualRect(&now, &want)) MoveWindow(page, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
         const bool show = static_cast<int>(i) == c.index && piece.pages[i]->c->visible;
+        if (show) fillPage(*piece.pages[i]->c);
         const bool shown = (GetWindowLongW(page, GWL_STYLE) & WS_VISIBLE) != 0;
         if (show != shown) ShowWindow(page, show ? SW_SHOWNA : SW_HIDE);
     }
@@ -949,6 +1054,11 @@ void WinFormWindow::syncList(Piece& piece) {
 }
 
 void WinFormWindow::syncWindow() {
+    if (hwnd_ == nullptr) {
+        // Made as its form first shows (build ends here again).
+        if (form_.visible()) build();
+        return;
+    }
     Syncing syncing(syncing_);
     setWindowText(hwnd_, wide(form_.caption()));
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
@@ -969,6 +1079,11 @@ void WinFormWindow::syncWindow() {
             if (!placed_) centreOnScreen();
             ShowWindow(hwnd_, SW_SHOW);
             SetForegroundWindow(hwnd_);
+            if (holdRest_) {
+                // The preview's first frame, then everything else.
+                if (view_ != nullptr) UpdateWindow(view_->hwnd());
+                makeRest();
+            }
         } else if (form_.raiseCount() != raiseCount_) {
             if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
             SetForegroundWindow(hwnd_);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Editor.h"
@@ -39,11 +40,19 @@ public:
     WinFormWindow(const WinFormWindow&) = delete;
     WinFormWindow& operator=(const WinFormWindow&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
+    // The window's handle. The main window makes its child windows at once;
+    // a small window makes its handle and children only as its form first
+    // shows or as this or a control's handle is asked for, and a page of a
+    // page control that is not showing gets its children as it first shows
+    // or as one of them is asked for (the start makes no more than it shows).
+    HWND hwnd() const;
+    // Whether the window's handle exists yet (never makes it).
+    bool made() const { return hwnd_ != nullptr; }
     Form& form() const { return form_; }
 
-    // The child window of a control; nullptr if none. For a radio group, its
-    // frame (its buttons are buttonsOf).
+    // The child window of a control, made now where it waits for its page
+    // or window; nullptr if none. For a radio group, its frame (its buttons
+    // are buttonsOf).
     HWND handleFor(const Control& control) const;
     HWND handleFor(std::string_view name) const;
     std::vector<HWND> buttonsOf(const Control& control) const;
@@ -94,7 +103,19 @@ private:
     std::optional<LRESULT> childMessage(UINT message, WPARAM wParam, LPARAM lParam);
     std::optional<LRESULT> relayMouse(Piece& piece, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Makes the window's handle and the children of what shows.
+    void build();
     void make(Control& c);
+    // The outermost page holding `c` whose children wait for its first
+    // showing; null when `c` is made with the window.
+    const Control* waitingPage(const Control& c) const;
+    // Makes the children of a waiting page (but those of pages inside it
+    // that wait in turn) and brings them up to date.
+    void fillPage(const Control& page);
+    // A window with the preview makes the preview first and the rest once
+    // the preview has drawn its first frame (or a control is asked for).
+    bool heldBack(const Control& c) const;
+    void makeRest();
     HWND parentFor(const Control& c) const;
     Piece* pieceOf(HWND hwnd) const;
     RECT pixels(const Rect& bounds) const;
@@ -133,6 +154,8 @@ private:
     std::vector<std::unique_ptr<Piece>> pieces_;
     std::unordered_map<const Control*, Piece*> byControl_;
     std::unordered_map<HWND, Piece*> byHandle_;
+    std::unordered_set<const Control*> waitingPages_;
+    bool holdRest_ = false;
     std::unique_ptr<WglView> view_;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,35 @@ bool writeOut(const std::string& text) {
     return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }
 
+// VARNISK_START_TIMES=FILE: the milliseconds since the program began at each
+// step of its start, one "step ms" line each, for timing the start (the
+// first frame's own moment is the benchmark's: bench/windows-bench.sh).
+class StartTimes {
+public:
+    StartTimes() {
+        if (const wchar_t* path = _wgetenv(L"VARNISK_START_TIMES"); path != nullptr && *path != L'\0') {
+            file_ = _wfopen(path, L"w");
+        }
+        QueryPerformanceFrequency(&frequency_);
+        QueryPerformanceCounter(&start_);
+    }
+    ~StartTimes() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    void mark(const char* step) {
+        if (file_ == nullptr) return;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        std::fprintf(file_, "%s %.1f\n", step, 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) /
+                                                    static_cast<double>(frequency_.QuadPart));
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    LARGE_INTEGER frequency_{}, start_{};
+};
+
 std::string executableFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -64,6 +94,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     if (argv != nullptr) LocalFree(argv);
 
+    StartTimes times;
     varnisk::win32::WinUi ui;
     std::unique_ptr<varnisk::Registry> registry = varnisk::makeSystemRegistry();
     // A generated demo installation, used while no game is registered.
@@ -71,6 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         registry = varnisk::withDemoFallback(std::move(registry), varnisk::narrow(demo));
     }
     varnisk::Editor editor(ui, *registry, {executableFolder()});
+    times.mark("editor");
 
     using varnisk::win32::WinFormWindow;
     WinFormWindow mainWindow(editor, editor.main, WinFormWindow::OnClose::EndProgram);
@@ -78,11 +110,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     WinFormWindow saveWindow(editor, editor.save, WinFormWindow::OnClose::HideForm);
     WinFormWindow changesWindow(editor, editor.changesForm, WinFormWindow::OnClose::HideForm);
     WinFormWindow* windows[] = {&mainWindow, &creditsWindow, &saveWindow, &changesWindow};
+    times.mark("windows");
     // Dialogs belong to the window in front.
     ui.setOwner([windows] {
         HWND active = GetActiveWindow();
         for (WinFormWindow* w : windows) {
-            if (w->hwnd() == active) return active;
+            if (w->made() && w->hwnd() == active) return active;  // asks no window into being
         }
         return IsWindowVisible(windows[0]->hwnd()) ? windows[0]->hwnd() : nullptr;
     });
@@ -95,11 +128,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The first import runs before the main window shows; an error there ends
     // the program.
     if (!editor.startUp()) return 1;
+    times.mark("import");
 
     // The zoom, size and place of the last run; kept again as the program ends.
     varnisk::win32::placeMainWindow(mainWindow, *registry);
     editor.dispatch([&editor] { editor.main.show(); });
     if (editor.terminated()) return editor.exitCode();
+    times.mark("shown");
 
     MSG message;
     int code = 0;
