@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "base/CodePage.h"
 #include "base/Errors.h"
@@ -131,19 +130,6 @@ std::vector<std::wstring> cellsOf(const std::string& row) {
     return cells;
 }
 
-// The folder the program runs from (its own data lies beside it).
-std::string executableFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return pathText(std::filesystem::path(path).parent_path());
-}
 
 void registerClasses() {
     static bool done = false;

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/Editor.h"
 #include "core/MainFrame.h"
 #include "files/SystemText.h"
+#include "preview/DataFolder.h"
 #include "registry/Registry.h"
 #include "win32/WglView.h"
 #include "win32/WinFormWindow.h"
@@ -68,19 +68,6 @@ private:
     LARGE_INTEGER frequency_{}, start_{};
 };
 
-std::string executableFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return varnisk::pathText(std::filesystem::path(path).parent_path());
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -101,7 +88,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (const wchar_t* demo = _wgetenv(L"VARNISK_DEMO_GAME"); demo != nullptr && *demo != L'\0') {
         registry = varnisk::withDemoFallback(std::move(registry), varnisk::narrow(demo));
     }
-    varnisk::Editor editor(ui, *registry, {executableFolder()});
+    varnisk::Editor editor(ui, *registry, {varnisk::executableFolder()});
     times.mark("editor");
 
     using varnisk::win32::WinFormWindow;
